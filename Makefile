@@ -1,0 +1,40 @@
+# Thin wrapper over CMake presets. The two set-up commands of the README:
+#   make run    install what is needed, build, start the game
+#   make test   install what is needed, build, run every test (both presets when CI is set)
+# and, for developers: make build, make bench, make fuzz, make clean.
+
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build deps bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	./build/default/Vorlan/vorlan
+
+test: build
+	ctest --preset default -j $(JOBS)
+ifneq ($(CI),)
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+endif
+
+bench: build
+	@for b in build/default/bench/*Bench; do echo "== $$b"; $$b; done
+	@for s in bench/*.sh; do [ -x "$$s" ] && { echo "== $$s"; $$s build/default/Vorlan/vorlan; }; done; true
+
+fuzz:
+	@scripts/install-deps --fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@echo "fuzz targets are in build/fuzz/fuzz/; run one with a corpus folder, e.g."
+	@echo "  build/fuzz/fuzz/ResourceFileFuzz -max_total_time=300 fuzz/corpus/ResourceFile"
+
+clean:
+	rm -rf build
