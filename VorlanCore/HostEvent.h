@@ -1,0 +1,53 @@
+#pragma once
+// HostEvent: one piece of input that a host hands to the Toolbox. A host (the desktop window,
+// the scripted host, the lockstep clock) turns its clicks and key presses into these; the
+// Toolbox turns them into event records for the game. Mouse motion is not an event: hosts
+// accumulate it and the Toolbox takes it as a delta.
+
+#include <cstdint>
+#include <ostream>
+
+struct HostEvent {
+    enum class Kind { mouseDown, keyDown };
+
+    Kind kind = Kind::mouseDown;
+    // The modifier bits held when the input happened (the Toolbox's cmdKey ... controlKey),
+    // never the button bit.
+    int64_t modifiers = 0;
+    // keyDown only: the character as one byte, the platform's virtual key code and whether the
+    // press is an auto-repeat. They stay 0 / false for a click and are not compared for one.
+    uint8_t chr = 0;
+    int64_t code = 0;
+    bool isRepeat = false;
+
+    static HostEvent mouseDown(int64_t modifiers) {
+        HostEvent event;
+        event.kind = Kind::mouseDown;
+        event.modifiers = modifiers;
+        return event;
+    }
+
+    static HostEvent keyDown(uint8_t chr, int64_t code, int64_t modifiers, bool isRepeat) {
+        HostEvent event;
+        event.kind = Kind::keyDown;
+        event.modifiers = modifiers;
+        event.chr = chr;
+        event.code = code;
+        event.isRepeat = isRepeat;
+        return event;
+    }
+
+    // Equal when the case is the same and so is that case's payload.
+    bool operator==(const HostEvent& other) const {
+        if (kind != other.kind || modifiers != other.modifiers) return false;
+        if (kind == Kind::mouseDown) return true;
+        return chr == other.chr && code == other.code && isRepeat == other.isRepeat;
+    }
+};
+
+// Lets test failures show the event instead of its bytes.
+inline std::ostream& operator<<(std::ostream& out, const HostEvent& event) {
+    if (event.kind == HostEvent::Kind::mouseDown) return out << "mouseDown(modifiers " << event.modifiers << ")";
+    return out << "keyDown(chr " << int(event.chr) << ", code " << event.code << ", modifiers "
+               << event.modifiers << (event.isRepeat ? ", repeat)" : ")");
+}
