@@ -6,7 +6,7 @@
 // Coordinates are QuickDraw's: v grows downwards, h to the right, and a rectangle's bottom and
 // right are exclusive. Every numeric field is an int64_t; nothing here packs to 16 bits.
 //
-// Sections: Point, Rect, RGBColor, Style, Pattern, PixPat, BitMap, Region, Mode, GrafPort,
+// Sections: Point, Rect, RGBColor, ColorSpec, Style, Pattern, PixPat, BitMap, Region, Mode, GrafPort,
 // PortState, hash support.
 
 #include <array>
@@ -118,6 +118,17 @@ struct RGBColor {
 };
 inline constexpr RGBColor RGBColor::black{0, 0, 0};
 inline constexpr RGBColor RGBColor::white{65535, 65535, 65535};
+
+// ---- ColorSpec ------------------------------------------------------------------------------
+
+// One colour-table entry as the game hands it to QuickDraw::setColorEntries: the index `value`
+// and the colour to store there.
+struct ColorSpec {
+    int64_t value = 0;
+    RGBColor rgb;
+
+    constexpr bool operator==(const ColorSpec&) const = default;
+};
 
 // ---- Style ----------------------------------------------------------------------------------
 
