@@ -183,15 +183,18 @@ void SoundKit::mixFrame() {
 
 void SoundKit::render(float* buffer, int64_t count, double sampleRate, float gain) {
     assert((count <= 0 || buffer != nullptr) && "SoundKit::render given no buffer for its samples");
-    assert(sampleRate > 0 && std::isfinite(sampleRate) && "SoundKit::render needs a positive output rate");
+    // Source samples per output sample. A rate that is not positive and finite, or so small
+    // that the step overflows, would leave the read position stuck or the phase undefined.
+    const double step = sourceRate / sampleRate;
+    const bool usableRate = step > 0 && std::isfinite(step);
+    assert(usableRate && "SoundKit::render needs a positive output rate");
     if (count <= 0) return;
-    if (!(sampleRate > 0) || !std::isfinite(sampleRate)) {
+    if (!usableRate) {
         std::fill(buffer, buffer + count, 0.0f);
         return;
     }
 
     std::lock_guard<std::mutex> guard(lock);
-    const double step = sourceRate / sampleRate;
     // The byte's offset from silence times 1/128 times the gain, with the two factors joined;
     // 1/128 is a power of two, so the product is the same.
     const float scale = gain / 128.0f;
@@ -206,8 +209,12 @@ void SoundKit::render(float* buffer, int64_t count, double sampleRate, float gai
         }
         buffer[i] = static_cast<float>(int64_t{frame[static_cast<size_t>(framePos)]} - silence) * scale;
         fraction += step;
-        if (fraction >= 1) {
-            // Whole source samples passed; at very low output rates whole frames are skipped.
+        if (fraction >= 1 && fraction < 2) {
+            framePos += 1;
+            fraction -= 1;
+        } else if (fraction >= 2) {
+            // Several source samples passed (output rates below the source rate); at very low
+            // rates whole frames are skipped.
             const double whole = std::floor(fraction);
             fraction -= whole;
             framePos = whole >= static_cast<double>(frameLength) ? frameLength

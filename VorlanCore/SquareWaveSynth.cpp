@@ -40,12 +40,15 @@ bool SquareWaveSynth::playing() {
 
 void SquareWaveSynth::mix(float* buffer, int64_t count, double sampleRate, float gain) {
     assert((count <= 0 || buffer != nullptr) && "SquareWaveSynth::mix given no buffer for its samples");
-    assert(sampleRate > 0 && std::isfinite(sampleRate) && "SquareWaveSynth::mix needs a positive output rate");
-    if (count <= 0 || !(sampleRate > 0) || !std::isfinite(sampleRate)) return;
+    // Source samples per output sample; a rate that is not positive and finite, or so small that
+    // the step overflows, would drive the phase to infinity and on to NaN.
+    const double step = sourceRate / sampleRate;
+    const bool usableRate = step > 0 && std::isfinite(step);
+    assert(usableRate && "SquareWaveSynth::mix needs a positive output rate");
+    if (count <= 0 || !usableRate) return;
 
     std::lock_guard<std::mutex> guard(lock);
     assert(current >= 0 && "SquareWaveSynth::current was set below 0");
-    const double step = sourceRate / sampleRate;
     const int64_t toneCount = static_cast<int64_t>(tones.size());
 
     // The phase increment and the output level depend only on the tone, so they are worked out
@@ -53,7 +56,7 @@ void SquareWaveSynth::mix(float* buffer, int64_t count, double sampleRate, float
     int64_t prepared = -1;
     double increment = 0;
     float level = 0;
-    for (int64_t i = 0; i < count && current < toneCount; ++i) {
+    for (int64_t i = 0; i < count && current >= 0 && current < toneCount; ++i) {
         if (current != prepared) {
             const Tone& tone = tones[static_cast<size_t>(current)];
             assert(tone.count > 0 && "SquareWaveSynth::tones holds a tone with period count 0");

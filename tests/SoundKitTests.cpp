@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -433,15 +434,20 @@ TEST(SoundKitTest, FrameLastsAbout733OutputSamplesAt44100) {
     EXPECT_EQ(kit->channels[0].left, 80 - 61);
 }
 
-TEST(SoundKitTest, NonPositiveRateRendersSilence) {
+TEST(SoundKitTest, UnusableRateRendersSilence) {
     auto kit = startedKit(1);
     kit->cache[1] = constantSound(100, 0, 1, 0);
     ASSERT_EQ(kit->sndPlay(1), SoundKit::noErr);
     std::vector<float> out(16, 5.0f);
 #ifdef NDEBUG
-    kit->render(out.data(), 16, -44100.0, 1.0f);
-    EXPECT_EQ(out, std::vector<float>(16, 0.0f));
+    for (const double rate : {0.0, -44100.0, std::nan(""), 1e-320}) {
+        std::fill(out.begin(), out.end(), 5.0f);
+        kit->render(out.data(), 16, rate, 1.0f);
+        EXPECT_EQ(out, std::vector<float>(16, 0.0f)) << "rate " << rate;
+    }
+    // Nothing moved, so the sound plays normally at a good rate.
     EXPECT_EQ(kit->channels[0].left, 1);
+    EXPECT_EQ(renderAtSourceRate(*kit, 2)[1], -1.0f);
 #else
     EXPECT_DEATH(kit->render(out.data(), 16, -44100.0, 1.0f), "positive output rate");
 #endif

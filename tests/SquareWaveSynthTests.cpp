@@ -231,14 +231,19 @@ TEST(SquareWaveSynthTest, EmptyingTheTonesSilencesIt) {
     EXPECT_EQ(buffer, std::vector<float>(256, 0.0f));
 }
 
-TEST(SquareWaveSynthTest, NonPositiveRateIsRefused) {
+TEST(SquareWaveSynthTest, UnusableRateIsRefused) {
     SquareWaveSynth synth;
     synth.start(sequence({{1280, 255, 3}}));
     std::vector<float> buffer(16, 0.0f);
 #ifdef NDEBUG
-    synth.mix(buffer.data(), 16, 0.0, 1.0f);
-    EXPECT_EQ(buffer, std::vector<float>(16, 0.0f));
+    for (const double rate : {0.0, -44100.0, std::nan(""), 1e-320}) {
+        synth.mix(buffer.data(), 16, rate, 1.0f);
+        EXPECT_EQ(buffer, std::vector<float>(16, 0.0f)) << "rate " << rate;
+    }
+    // Nothing moved, so the sequence plays on normally at a good rate.
     EXPECT_EQ(synth.current, 0);
+    synth.mix(buffer.data(), 16, 44100.0, 1.0f);
+    EXPECT_EQ(buffer[0], 0.5f);
 #else
     EXPECT_DEATH(synth.mix(buffer.data(), 16, 0.0, 1.0f), "positive output rate");
 #endif
