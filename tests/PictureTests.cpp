@@ -152,15 +152,15 @@ TEST(PictureParse, VersionsDecideWhereOpcodesStart) {
 TEST(PictureParse, Version2SkipsThePadByteAfterOddTextAndTheHeaderOp) {
     PictBuilder p(2, Rect(0, 0, 40, 30));
     p.op(0x0C00).raw(Bytes(24, 0xEE));
-    p.op(0x28).point(5, 6).text("ABA");  // 2 + 4 + 1 + 3: odd, a pad byte follows
+    p.op(0x29).byte(5).text("ABA");      // 2 + 1 + 1 + 3 bytes: a pad byte follows
     p.op(0x04).byte(1).byte(0);          // TxFace with its pad byte
     p.op(0x31).rect(Rect(1, 2, 3, 4));
     auto pic = Picture::parse(p.end());
     ASSERT_TRUE(pic.ok());
     const auto& ops = pic.value().ops;
     ASSERT_EQ(ops.size(), 3u);
-    EXPECT_EQ(ops[0].opcode, 0x28);
-    EXPECT_EQ(ops[0].a, Point(5, 6));
+    EXPECT_EQ(ops[0].opcode, 0x29);
+    EXPECT_EQ(ops[0].dh, 5);
     EXPECT_EQ(ops[0].text, "ABA");
     EXPECT_EQ(ops[1].opcode, 0x04);
     EXPECT_EQ(ops[1].value, 1);
