@@ -44,8 +44,8 @@ std::shared_ptr<const Sound> constantSound(int64_t priority, int64_t loops, int6
 }
 
 // A mixer started with `channels` in use; sounds are put straight into its cache, as if loaded.
-std::unique_ptr<SoundKit> startedKit(int64_t channels) {
-    auto kit = std::make_unique<SoundKit>();
+std::shared_ptr<SoundKit> startedKit(int64_t channels) {
+    auto kit = std::make_shared<SoundKit>();
     kit->sndInit();
     EXPECT_EQ(kit->sndMode(channels), SoundKit::noErr);
     return kit;
@@ -369,8 +369,8 @@ TEST(SoundKitTest, StoppedOrQuitDriverRendersSilence) {
     }
 
     // A fresh mixer is not installed: silence, whatever the channels hold.
-    SoundKit idle;
-    EXPECT_EQ(renderAtSourceRate(idle, 10), std::vector<float>(10, 0.0f));
+    const auto idle = std::make_shared<SoundKit>();
+    EXPECT_EQ(renderAtSourceRate(*idle, 10), std::vector<float>(10, 0.0f));
 }
 
 TEST(SoundKitTest, InitStartsAfreshAfterQuit) {
