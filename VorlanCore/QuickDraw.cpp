@@ -65,7 +65,8 @@ QuickDraw::DrawContext QuickDraw::drawContext() {
 void QuickDraw::fillPattern(const Rect& r, const Pattern& pat, int64_t mode, const DrawContext& c) {
     const int64_t left = thePort->bounds.left;
     const int64_t top = thePort->bounds.top;
-    eachBit(r, mode, c, [&](int64_t h, int64_t v) { return pat.bit(h - left, v - top); });
+    const Pattern tile = pat;
+    eachBit(r, mode, c, [tile, left, top](int64_t h, int64_t v) { return tile.bit(h - left, v - top); });
 }
 
 void QuickDraw::fillRect(const Rect& r, const Pattern& pat) {

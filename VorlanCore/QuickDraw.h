@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <type_traits>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -207,20 +208,25 @@ void QuickDraw::each(const Rect& r, Rule&& rule) {
     Rect area = r.intersection(clipRect());
     if (area.isEmpty()) return;
 
+    // Everything the loops read, the rule included, is copied into locals first: the loops
+    // store through byte pointers, which the compiler must otherwise assume may change any
+    // object in memory, and would then reload the rule's captures for every pixel.
+    std::decay_t<Rule> apply = rule;
     if (!port.bitMap) {
-        const Rect& b = port.bounds;
+        const int64_t boundsLeft = port.bounds.left, boundsTop = port.bounds.top;
         // The screen's pixels seen in port coordinates. A port whose clip reaches past them is a
         // caller's mistake; the area is cut to them anyway so that no write leaves the buffer.
-        const Rect onScreen(b.left, b.top, b.left + Screen::width, b.top + Screen::height);
+        const Rect onScreen(boundsLeft, boundsTop, boundsLeft + Screen::width, boundsTop + Screen::height);
         assert(area.intersection(onScreen) == area &&
                "QuickDraw: the port's bounds must map its clip inside the 512 x 342 screen");
         area = area.intersection(onScreen);
         if (area.isEmpty()) return;
-        uint8_t* pixels = screen->pixels.data();
+        const int64_t top = area.top, bottom = area.bottom, left = area.left, right = area.right;
+        uint8_t* const pixels = screen->pixels.data();
         std::lock_guard<std::mutex> hold(screen->lock);
-        for (int64_t v = area.top; v < area.bottom; ++v) {
-            uint8_t* row = pixels + (v - b.top) * Screen::width + (area.left - b.left);
-            for (int64_t h = area.left; h < area.right; ++h, ++row) *row = rule(*row, h, v);
+        for (int64_t v = top; v < bottom; ++v) {
+            uint8_t* row = pixels + (v - boundsTop) * Screen::width + (left - boundsLeft);
+            for (int64_t h = left; h < right; ++h, ++row) *row = apply(*row, h, v);
         }
         screen->generation.fetch_add(1);
         return;
@@ -228,18 +234,21 @@ void QuickDraw::each(const Rect& r, Rule&& rule) {
 
     BitMap& bm = *port.bitMap;
     const int64_t size = static_cast<int64_t>(bm.bytes.size());
+    const int64_t offset = bm.offset, rowBytes = bm.rowBytes;
+    const int64_t bmLeft = bm.bounds.left, bmTop = bm.bounds.top;
+    uint8_t* const bytes = bm.bytes.data();
     for (int64_t v = area.top; v < area.bottom; ++v) {
-        const int64_t dv = v - bm.bounds.top;
+        const int64_t dv = v - bmTop;
         if (dv < 0) continue;
         for (int64_t h = area.left; h < area.right; ++h) {
-            const int64_t dh = h - bm.bounds.left;
+            const int64_t dh = h - bmLeft;
             if (dh < 0) continue;
-            const int64_t i = bm.offset + dv * bm.rowBytes + dh / 8;
+            const int64_t i = offset + dv * rowBytes + dh / 8;
             if (i >= size) continue;
-            uint8_t& byte = bm.bytes[static_cast<size_t>(i)];
+            uint8_t& byte = bytes[i];
             const int shift = static_cast<int>(7 - (dh & 7));
             const uint8_t old = (byte >> shift) & 1;
-            const bool set = rule(old, h, v) != 0;
+            const bool set = apply(old, h, v) != 0;
             if (set != (old != 0)) byte ^= static_cast<uint8_t>(1u << shift);
         }
     }
@@ -247,22 +256,23 @@ void QuickDraw::each(const Rect& r, Rule&& rule) {
 
 template <class BitAt>
 void QuickDraw::eachBit(const Rect& r, int64_t mode, const DrawContext& c, BitAt&& bitAt) {
+    // The rules hold copies (see each): fg, bk, the mask and whatever bitAt captured.
     const int64_t flip = (mode & 4) ? 1 : 0;
     const uint8_t fg = c.fg, bk = c.bk, invert = c.invert;
     switch (mode & 3) {
     case 0:
-        each(r, [&](uint8_t, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? fg : bk; });
+        each(r, [=](uint8_t, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? fg : bk; });
         break;
     case 1:
-        each(r, [&](uint8_t old, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? fg : old; });
+        each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? fg : old; });
         break;
     case 2:
-        each(r, [&](uint8_t old, int64_t h, int64_t v) -> uint8_t {
+        each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t {
             return (bitAt(h, v) ^ flip) ? static_cast<uint8_t>(old ^ invert) : old;
         });
         break;
     default:
-        each(r, [&](uint8_t old, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? bk : old; });
+        each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? bk : old; });
         break;
     }
 }

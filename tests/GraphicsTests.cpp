@@ -217,6 +217,16 @@ TEST(PortState, RestoresIntoTheExistingRegionAndLeavesOtherFields) {
     EXPECT_EQ(port.portRect, Rect(0, 0, 8, 8));  // not part of the state
 }
 
+TEST(PortState, RestoreGivesARegionToAPortThatLostIt) {
+    GrafPort port(false);
+    port.clipRgn->rect = Rect(0, 0, 30, 40);
+    const PortState saved(port);
+    port.clipRgn = nullptr;
+    saved.restore(port);
+    ASSERT_NE(port.clipRgn, nullptr);
+    EXPECT_EQ(port.clipRgn->rect, Rect(0, 0, 30, 40));
+}
+
 TEST(Hashing, EqualValuesShareASetSlot) {
     std::unordered_set<Point> points{Point(1, 2), Point(2, 1), Point(1, 2)};
     EXPECT_EQ(points.size(), 2u);

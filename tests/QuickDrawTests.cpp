@@ -94,6 +94,18 @@ TEST(QuickDrawPorts, ClipIsPortRectRegionAndBoundsTogether) {
     EXPECT_EQ(f.inked(), rectPixels(Rect(10, 20, 60, 50)));
 }
 
+TEST(QuickDrawPorts, APortReachingPastTheScreenIsRefusedNotWrittenPast) {
+    // Bounds that map the clip beyond the buffer are a caller's mistake: an assertion in a
+    // debug build; otherwise the drawing is cut to the screen.
+    Fixture f(false);
+    f.qd.thePort->bounds = Rect(0, 0, 600, 400);
+    f.qd.thePort->portRect = f.qd.thePort->bounds;
+    EXPECT_DEBUG_DEATH(f.qd.fillRect(Rect(500, 330, 600, 400), Pattern::black), "inside the 512 x 342 screen");
+#ifdef NDEBUG
+    EXPECT_EQ(f.inked(), rectPixels(Rect(500, 330, 512, 342)));
+#endif
+}
+
 // ---- the pattern rule -------------------------------------------------------------------------
 
 TEST(QuickDrawFill, PatternIsAlignedToThePortNotTheRectangle) {

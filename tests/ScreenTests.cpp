@@ -78,3 +78,12 @@ TEST(Screen, ColorAndValueReadRowMajor) {
     EXPECT_EQ(s.value(3, 7), 0);
     EXPECT_EQ(s.color(511, 341), RGBColor::white);
 }
+
+TEST(Screen, IndexesPastTheTableReadAsOpaqueBlack) {
+    // The drawing code never writes such an index; a stray one must not read past the table.
+    Screen s(false);
+    s.pixels[5] = 200;
+    EXPECT_EQ(s.rgba()[5], 0xFF000000u);
+    EXPECT_EQ(s.color(5, 0), RGBColor::black);
+    EXPECT_EQ(s.value(5, 0), 200);
+}
