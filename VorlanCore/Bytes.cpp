@@ -78,7 +78,8 @@ std::optional<char32_t> nextUTF8(std::string_view text, size_t& i) {
 Bytes::Bytes(std::vector<uint8_t> data, int64_t base) : data(std::move(data)), base(base) {}
 
 int64_t Bytes::at(int64_t offset, int64_t length) const {
-    const int64_t start = base + offset;
+    int64_t start = 0;
+    if (__builtin_add_overflow(base, offset, &start)) return -1;
     if (length < 0 || start < 0 || start > count() || length > count() - start) return -1;
     return start;
 }

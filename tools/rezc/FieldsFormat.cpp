@@ -377,7 +377,7 @@ private:
             const Token& value = tokens[k + 1];
             if (tokens[k].text == "name" && value.kind == Token::Kind::string) {
                 if (value.bytes.size() > 255) return error("name longer than 255 bytes");
-                open.resource.name = value.text;
+                open.resource.name = Bytes(value.bytes).macRoman(0, static_cast<int64_t>(value.bytes.size()));
             } else if (tokens[k].text == "size" && value.kind == Token::Kind::word && parseInteger(value.text)) {
                 open.size = *parseInteger(value.text);
             } else {
