@@ -1,0 +1,19 @@
+// Not built yet: every operation here stops the program with a message naming it.
+// Each is replaced by its real body as this part of the game is written.
+
+// Parameters are unused until the bodies exist.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Game.h"
+
+namespace {
+[[noreturn]] void notYet(const char* what) {
+    std::fprintf(stderr, "vorlan: %s is not built yet\n", what);
+    std::abort();
+}
+}  // namespace
+
+nlohmann::json Game::lockstepState() const { notYet("lockstepState"); }
