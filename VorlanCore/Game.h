@@ -344,6 +344,13 @@ public:
     void swerve5(int64_t i);
     void swerve10(int64_t i);
     int64_t nastFrame(int64_t kind, int64_t frame);
+    // The bounds of shape `id`; the zero rectangle for an id outside the table or an absent shape.
+    Rect shapeBoundsOrZero(int64_t id) const;
+    // Shared steps of the start rules: the swerving kinds' turns and speed (dh from
+    // scaledRandom(span) - speed), and the aim of kinds 4, 7 and 8 along (dx, dy) at
+    // gain / (distance / 2), standing still when the distance is 0 or 1.
+    void startSwerver(int64_t i, int64_t span, int64_t speed);
+    void aimNasty(int64_t i, int64_t dx, int64_t dy, int64_t gain);
 
     // -----------------------------------------------------------------------------------------
     // 8. Nasty movement, weapons and kills (GameNastyMoves.cpp)
@@ -374,6 +381,17 @@ public:
     void hitKind5(int64_t i);
     void addExplosion(Point p);
     void animateSparks();
+    // The gNAST record of a kind; an empty record (no frames, no score) for a kind the table
+    // does not hold.
+    const NastRec& nastRec(int64_t kind) const;
+    // The shared steps of fire1, fire6 and fire8: fire when random() >= threshold, at a speed
+    // drawn from scaledRandom(span) on each axis, towards the ship's quadrant.
+    void aimedFire(int64_t i, int64_t threshold, int64_t span, int64_t shape);
+    // Puts a bullet of `shape` into the first free slot, 6 pixels into nasty i's box; nothing
+    // (no sound either) when the table is full.
+    void fireBullet(int64_t i, int64_t shape, int64_t dh, int64_t dv);
+    // The two lines of a laser with the current pen: out of both sides of the box, len - 8 long.
+    void laserLines(int64_t len, const Rect& r, bool horiz);
 
     // -----------------------------------------------------------------------------------------
     // 9. Smart bomb, burst, flash and wipe (GameEffects.cpp)
