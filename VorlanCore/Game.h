@@ -293,9 +293,14 @@ public:
     void showOtherScore();
     void drawTime(int64_t ticks);
     // Clears the life icons' box of the score bar and draws min(gLives - 1, 4) ship icons.
+    // Draws in the score port and leaves the game port current.
     void drawLives();
     // Clears the bomb icons' box of the score bar and draws min(gBombs, 4) bomb icons.
+    // Draws in the score port and leaves the game port current.
     void drawBombs();
+    // Fills `r` in the current port with black: gPat2 in colour play, the black pattern in
+    // monochrome (the score bar's and the field's background).
+    void fillBlack(const Rect& r);
     void addPopup(int64_t v, int64_t h, int64_t code);
     void drawPopup(int64_t code, int64_t v, int64_t h);
     void erasePopup(int64_t code, int64_t v, int64_t h);
@@ -436,6 +441,8 @@ public:
     // The whole state of the game as the lockstep recording writes it at every tick: keys
     // sorted, 16-bit and 32-bit views where the recording format asks for them.
     nlohmann::json lockstepState() const;
+    // The same state appended to `out` as compact JSON text: what the recording writes.
+    void appendLockstepState(std::string& out) const;
 
     // -----------------------------------------------------------------------------------------
     // 13. The fields
@@ -558,7 +565,7 @@ public:
     std::optional<ScoreTable> gAllTimeH;
     std::optional<ScoreTable> gTodayH;
     std::shared_ptr<Resource> gDATEH;
-    std::vector<TaskRec> gTasks;
+    std::vector<TaskRec> gTasks = std::vector<TaskRec>(kTaskCount);
     std::vector<TaskRec> gTask1H;
     std::vector<TaskRec> gTask2H;
     std::vector<int64_t> gMscC;

@@ -1,0 +1,148 @@
+#include "Lockstep/Lockstep.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Game.h"
+#include "ScriptHost.h"
+#include "Toolbox.h"
+
+namespace {
+
+// A whole JSON number as an int64_t; anything else (a fraction, a Boolean, a string) is absent.
+std::optional<int64_t> wholeNumber(const nlohmann::json& v) {
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (d == static_cast<double>(static_cast<int64_t>(d)) && d >= -9.2e18 && d <= 9.2e18)
+            return static_cast<int64_t>(d);
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void fail(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "vorlan: %s: %s\n", path.c_str(), reason.c_str());
+    std::exit(2);
+}
+
+// The recording's output: one buffered file, written in large pieces.
+class Recording {
+public:
+    Recording(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
+        buffer_.reserve(kFlushAt + 64 * 1024);
+    }
+
+    void line(int64_t tick, int64_t calls, const Game& game) {
+        buffer_ += "{\"calls\":";
+        number(calls);
+        buffer_ += ",\"state\":";
+        game.appendLockstepState(buffer_);
+        buffer_ += ",\"tick\":";
+        number(tick);
+        buffer_ += "}\n";
+        if (buffer_.size() >= kFlushAt) flush();
+    }
+
+    // Writes what is buffered, closes the file and ends the process: status 0, or 2 with a
+    // message when the bytes could not be written.
+    [[noreturn]] void finish() {
+        flush();
+        if (std::fclose(file_) != 0) fail(path_, std::strerror(errno));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 20;
+
+    void number(int64_t v) {
+        char buf[24];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        (void)ec;
+        buffer_.append(buf, end);
+    }
+    void flush() {
+        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+            fail(path_, std::strerror(errno));
+        buffer_.clear();
+    }
+
+    std::FILE* file_;
+    std::string path_;
+    std::string buffer_;
+};
+
+}  // namespace
+
+Result<LockstepScript> LockstepScript::fromJSON(const nlohmann::json& object) {
+    if (!object.is_object()) return Result<LockstepScript>::failure("not a JSON object");
+    LockstepScript s;
+    s.object = object;
+    if (auto it = object.find("K"); it != object.end()) {
+        if (auto k = wholeNumber(*it)) {
+            if (*k < 1) return Result<LockstepScript>::failure("\"K\" must be 1 or more");
+            s.k = *k;
+        }
+    }
+    if (auto it = object.find("ticks"); it != object.end())
+        if (auto t = wholeNumber(*it)) s.ticks = *t;
+    if (auto it = object.find("color"); it != object.end() && it->is_boolean()) s.color = it->get<bool>();
+    if (auto it = object.find("now"); it != object.end())
+        if (auto n = wholeNumber(*it)) s.now = *n;
+    if (auto it = object.find("events"); it != object.end() && it->is_array()) {
+        for (size_t i = 0; i < it->size(); ++i) {
+            auto e = LockstepClock::Event::fromJSON((*it)[i]);
+            if (!e.ok())
+                return Result<LockstepScript>::failure("events[" + std::to_string(i) + "]: " + e.error());
+            s.events.push_back(e.value());
+        }
+    }
+    return s;
+}
+
+Result<nlohmann::json> LockstepScript::readObject(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Result<nlohmann::json>::failure(std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return Result<nlohmann::json>::failure("cannot be read");
+    nlohmann::json object = nlohmann::json::parse(text.str(), nullptr, false);
+    if (object.is_discarded()) return Result<nlohmann::json>::failure("not valid JSON");
+    if (!object.is_object()) return Result<nlohmann::json>::failure("not a JSON object");
+    return object;
+}
+
+namespace Lockstep {
+
+void run(const std::string& scriptPath, const std::string& outPath) {
+    auto object = LockstepScript::readObject(scriptPath);
+    if (!object.ok()) fail(scriptPath, object.error());
+    auto script = LockstepScript::fromJSON(object.value());
+    if (!script.ok()) fail(scriptPath, script.error());
+    const LockstepScript& s = script.value();
+
+    std::FILE* file = std::fopen(outPath.c_str(), "wb");
+    if (!file) fail(outPath, std::strerror(errno));
+    auto recording = std::make_shared<Recording>(file, outPath);
+
+    auto host = std::make_shared<ScriptHost>();
+    auto toolbox = Toolbox::create(host, s.color);
+    auto clock = std::make_shared<LockstepClock>(s.k, s.ticks, s.events);
+    toolbox->lockstep = clock;
+    auto game = std::make_shared<Game>(toolbox);
+    game->dateOverride = s.now;
+
+    const Game* g = game.get();
+    clock->onTick = [recording, g](int64_t tick, int64_t calls) { recording->line(tick, calls, *g); };
+    clock->stop = [recording] { recording->finish(); };
+    host->run([game] { game->run(); });
+    recording->finish();
+}
+
+}  // namespace Lockstep
