@@ -1,0 +1,151 @@
+#pragma once
+// A started game set up for the nasty rules: black and white (so every shape is drawn with
+// exclusive-or and a pixel diff shows what is on the field), the square-wave sound path with one
+// hand-made tone sequence per sound id (the tone's period count is the id, so the last sound
+// played can be read back from the synthesiser), no embedded shapes, and an empty wave.
+//
+// Random draws are checked against the generator worked by hand: `advanced(seed, n)` is the seed
+// after n draws, and `seedBefore(value, n)` a seed whose n-th draw is `value`.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "ResourceFile.h"
+#include "ResourceManager.h"
+#include "Screen.h"
+#include "SquareWaveSynth.h"
+
+namespace nasty {
+
+constexpr int64_t kModulus = 2147483647;
+
+inline int64_t nextSeed(int64_t seed) { return seed * 16807 % kModulus; }
+
+// What Toolbox::random returns for a seed it has just made.
+inline int64_t drawOf(int64_t seed) {
+    const int64_t low = static_cast<int16_t>(static_cast<uint16_t>(seed & 0xFFFF));
+    return low == -32768 ? 0 : low;
+}
+
+inline int64_t advanced(int64_t seed, int64_t n) {
+    for (int64_t k = 0; k < n; ++k) seed = nextSeed(seed);
+    return seed;
+}
+
+// The generator run by hand: the same draws, one at a time.
+struct Draws {
+    int64_t seed;
+    int64_t next() {
+        seed = nextSeed(seed);
+        return drawOf(seed);
+    }
+    int64_t scaled(int64_t n) { return (std::abs(next()) * n) >> 15; }
+};
+
+// A seed whose n-th draw is `value` (n >= 1): a generator state with those low 16 bits, walked
+// back n steps with the inverse of the multiplier.
+inline int64_t seedBefore(int64_t value, int64_t n = 1) {
+    // Both factors are below 2^31, so the product fits.
+    const auto mulMod = [](int64_t a, int64_t b) { return a * b % kModulus; };
+    int64_t inverse = 1, base = 16807, e = kModulus - 2;
+    while (e > 0) {
+        if (e & 1) inverse = mulMod(inverse, base);
+        base = mulMod(base, base);
+        e >>= 1;
+    }
+    int64_t state = 12345 * 65536 + (value & 0xFFFF);
+    for (int64_t k = 0; k < n; ++k) state = mulMod(state, inverse);
+    return state;
+}
+
+// A solid shape of h rows and w columns, as the loader builds one.
+inline std::shared_ptr<BitMap> solidShape(int64_t h, int64_t w) {
+    const int64_t rowBytes = ((w + 15) >> 3) & ~int64_t(1);
+    std::vector<uint8_t> data(static_cast<size_t>(2 + h * rowBytes), 0);
+    for (int64_t v = 0; v < h; ++v)
+        for (int64_t x = 0; x < w; ++x)
+            data[static_cast<size_t>(2 + v * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    return std::make_shared<BitMap>(data, 2, rowBytes, tlbr(0, 0, h, w));
+}
+
+class NastyTest : public testing::Test {
+protected:
+    GameRun run{false};
+    Game& g = *run.game;
+
+    void SetUp() override {
+        run.startUp();
+        g.gSampled = false;
+        auto sounds = std::make_shared<ResourceFile>();
+        for (int64_t id = 1; id <= 25; ++id)
+            sounds->resources["SOND"][id] = std::make_shared<Resource>(
+                "SOND", id, std::nullopt,
+                std::vector<uint8_t>{0xFF, 0xFF, 0, uint8_t(id), 0, 0xFF, 0, 1});
+        g.tb->resources->files.push_back(sounds);
+        for (auto& s : g.gShapes) s = nullptr;
+        g.gWaveRec = WaveRec{};
+        g.gWaveRec.maxNasties = 30;
+        g.gWaveRec.maxBullets = 50;
+        g.resetObjects();
+        // No extra life (and its sound) while these tests score.
+        g.gNextLife = 1'000'000'000;
+        g.gLives = 3;
+        g.setGamePort();
+        soundsBefore = generation();
+    }
+
+    int64_t generation() {
+        std::lock_guard<std::mutex> hold(g.tb->synth->lock);
+        return g.tb->synth->generation;
+    }
+    // Sounds started since the fixture was set up or since the last call.
+    int64_t soundsPlayed() {
+        const int64_t now = generation();
+        const int64_t n = now - soundsBefore;
+        soundsBefore = now;
+        return n;
+    }
+    // The id of the last sound started on the synthesiser (0 for none).
+    int64_t lastSound() {
+        std::lock_guard<std::mutex> hold(g.tb->synth->lock);
+        return g.tb->synth->tones.empty() ? 0 : g.tb->synth->tones.front().count;
+    }
+
+    int64_t liveNasties(int64_t kind = -1) const {
+        int64_t n = 0;
+        for (int64_t i = 1; i < Game::kNasties; ++i)
+            if (g.gNasties[i].r.top != -2 && (kind < 0 || g.gNasties[i].kind == kind)) ++n;
+        return n;
+    }
+
+    // A live nasty of a kind in slot i with box (top, left, top + size, left + size).
+    NastyRec& place(int64_t i, int64_t kind, int64_t top, int64_t left, int64_t size = 16) {
+        NastyRec& n = g.gNasties[i];
+        n = NastyRec{};
+        n.kind = kind;
+        n.frame = 1;
+        n.r = tlbr(top, left, top + size, left + size);
+        return n;
+    }
+
+    std::vector<uint8_t> pixels() {
+        std::lock_guard<std::mutex> hold(g.tb->screen->lock);
+        return g.tb->screen->pixels;
+    }
+    static int64_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int64_t n = 0;
+        for (size_t k = 0; k < a.size(); ++k) n += a[k] != b[k];
+        return n;
+    }
+
+    int64_t soundsBefore = 0;
+};
+
+}  // namespace nasty
