@@ -195,17 +195,20 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
 
     // Pass 2: the glyph pixels, scaled and styled.
     const int64_t rFirst = std::max<int64_t>(0, grid.top - top), rLast = std::min(heightS, grid.bottom - top);
+    // At 1:1 the source row and column are the scaled ones; skipping the two divisions per
+    // pixel matters in drawString's budget.
+    const bool unscaled = c.num == c.den;
     for (const Placed& p : placed) {
         const int64_t loc0 = f.loc[static_cast<size_t>(p.index)];
         const int64_t w0 = f.loc[static_cast<size_t>(p.index + 1)] - loc0;
         for (int64_t r = rFirst; r < rLast; ++r) {
             const int64_t y = top + r;
-            const int64_t sr = std::min(r * c.den / c.num, f.fRectHeight - 1);
+            const int64_t sr = unscaled ? r : std::min(r * c.den / c.num, f.fRectHeight - 1);
             const int64_t x0 = p.gx + shiftAt(y);
             const int64_t cFirst = std::max<int64_t>(0, grid.left - x0 - 1);
             const int64_t cLast = std::min(p.sw, grid.right - x0);
             for (int64_t col = cFirst; col < cLast; ++col) {
-                const int64_t sc = std::min(col * c.den / c.num, w0 - 1);
+                const int64_t sc = unscaled ? col : std::min(col * c.den / c.num, w0 - 1);
                 if (!f.bit(sr, loc0 + sc)) continue;
                 const int64_t x = x0 + col;
                 if (x >= grid.left) cell(x, y) = 1;
