@@ -70,6 +70,7 @@ void ScoreTable::setEntry(int64_t rank, const std::vector<uint8_t>& bytes) {
     std::copy(bytes.begin(), bytes.end(), res->data.begin() + offset(rank));
 }
 
-void ScoreTable::shiftDown(int64_t rank) {
-    for (int64_t r = count() - 1; r >= rank; --r) setEntry(r + 1, entry(r));
+void ScoreTable::shiftDown(int64_t rank, int64_t last) {
+    assert(last <= count() && "ScoreTable::shiftDown: the table holds fewer entries than asked");
+    for (int64_t r = last - 1; r >= rank; --r) setEntry(r + 1, entry(r));
 }

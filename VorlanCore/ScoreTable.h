@@ -35,8 +35,10 @@ struct ScoreTable {
     void setName(int64_t rank, const std::vector<uint8_t>& bytes);
     void setWave(int64_t rank, int64_t wave);
     void setEntry(int64_t rank, const std::vector<uint8_t>& bytes);
-    // Moves entries rank...count-1 down one place (entry count is dropped), from the bottom up.
-    void shiftDown(int64_t rank);
+    // Makes room at `rank` in the first `last` entries: entries rank...last-1 move down one
+    // place, from the bottom up, and entry `last` is dropped; entries past `last` are untouched.
+    // Entry `rank` keeps its old bytes until it is written.
+    void shiftDown(int64_t rank, int64_t last);
 
 private:
     int64_t offset(int64_t rank) const;
