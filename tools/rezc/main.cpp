@@ -7,13 +7,16 @@
 #include <string>
 
 #include "AssetCompiler.h"
+#include "SoundsFormat.h"
 #include "SourceFormat.h"
 
 namespace {
 
 int usage(int status) {
     std::ostream& out = status == 0 ? std::cout : std::cerr;
-    out << "usage: rezc --assets FOLDER --out FOLDER\n\nsource formats:\n";
+    out << "usage: rezc --assets FOLDER --out FOLDER [--wav FOLDER]\n"
+           "  --wav  also write every sampled sound and tone sequence as a WAV file, for review\n\n"
+           "source formats:\n";
     for (const SourceFormat& format : sourceFormats()) out << "  " << format.extension << "  " << format.summary << "\n";
     return status;
 }
@@ -21,12 +24,12 @@ int usage(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string assets, out;
+    std::string assets, out, wav;
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
         if (argument == "--help" || argument == "-h") return usage(0);
-        if ((argument == "--assets" || argument == "--out") && k + 1 < argc) {
-            (argument == "--assets" ? assets : out) = argv[++k];
+        if ((argument == "--assets" || argument == "--out" || argument == "--wav") && k + 1 < argc) {
+            (argument == "--assets" ? assets : argument == "--out" ? out : wav) = argv[++k];
         } else {
             std::cerr << "rezc: unknown argument '" << argument << "'\n";
             return usage(2);
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
     std::vector<OutputFile> files;
     if (!diagnostics.failed()) files = buildOutputs(images, diagnostics);
     if (!diagnostics.failed()) writeOutputs(out, files, diagnostics);
+    if (!diagnostics.failed() && !wav.empty()) writeSoundReview(images, wav, diagnostics);
     for (const std::string& message : diagnostics.messages) std::cerr << "rezc: " << message << "\n";
     return diagnostics.failed() ? 1 : 0;
 }
