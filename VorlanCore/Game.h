@@ -258,6 +258,9 @@ public:
     void pause(bool inGame);
     void clearScoresKey();
     void togglePlayers();
+    // Advances the toolbox random seed by one step; the attract waits do it on every poll, so
+    // the seed a game starts from depends on how long the player took.
+    void stirSeed();
 
     // -----------------------------------------------------------------------------------------
     // 4. Wave play (GameWave.cpp)
