@@ -325,6 +325,12 @@ private:
         if (tones_) tones_->bad = true;
     }
 
+    // The same, for the readers that return whether they succeeded.
+    bool refuse(int64_t line, const std::string& message) {
+        fail(line, message);
+        return false;
+    }
+
     void handle(const std::vector<Token>& tokens, int64_t line) {
         const std::string& head = tokens[0].text;
         if (tokens[0].quoted) return fail(line, "a line starts with a word, not a quoted text");
@@ -348,7 +354,7 @@ private:
         return value;
     }
 
-    // A decimal in millionths, within [low, high] (also millionths); `unit` completes messages.
+    // A decimal in millionths, within [low, high] (also millionths).
     std::optional<int64_t> decimalIn(const Token& token, int64_t low, int64_t high, const std::string& what,
                                      int64_t line) {
         const auto value = token.quoted ? std::nullopt : parseMicro(token.text);
@@ -371,13 +377,14 @@ private:
 
     // A pitch in a sampled sound: hertz, or a note name. Millihertz.
     std::optional<int64_t> frequency(const Token& token, int64_t line) {
-        if (const auto note = parseNote(token.text); note && !token.quoted) {
-            if (*note > kHighestMilliHz) return fail(line, "note " + token.text + " is above 11000 Hz"), std::nullopt;
-            return note;
+        const auto note = token.quoted ? std::nullopt : parseNote(token.text);
+        const auto hz = token.quoted || note ? std::nullopt : parseMicro(token.text);
+        const int64_t milliHz = note ? *note : hz ? *hz / 1000 : 0;
+        if (milliHz < 1000 || milliHz > kHighestMilliHz) {
+            fail(line, "'" + token.text + "' is neither a note (A4, C#5, Bb3) nor a frequency from 1 to 11000 Hz");
+            return std::nullopt;
         }
-        const auto hz = decimalIn(token, kMicro, kHighestMilliHz * 1000, "frequency", line);
-        if (!hz) return std::nullopt;
-        return std::max<int64_t>(*hz / 1000, 1);
+        return milliHz;
     }
 
     // A pitch in a tone list: a period count as stored, or a note name.
@@ -514,8 +521,8 @@ private:
         auto freq = [&](const Token& t) { return frequency(t, line); };
         while (k < tokens.size()) {
             const std::string key = tokens[k].text;
-            if (tokens[k].quoted) return fail(line, "unexpected \"" + key + "\""), false;
-            if (std::find(seen.begin(), seen.end(), key) != seen.end()) return fail(line, key + " given twice"), false;
+            if (tokens[k].quoted) return refuse(line, "unexpected \"" + key + "\"");
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) return refuse(line, key + " given twice");
             seen.push_back(key);
             auto one = [&](int64_t low, int64_t high, const std::string& what, int64_t& into) {
                 if (!need(1)) return false;
@@ -531,7 +538,7 @@ private:
             } else if (key == "for") {
                 ok = one(1000, 30 * kMicro, "length", layer.length);
             } else if (key == "vol") {
-                ok = one(1, kMicro, "volume", layer.volume);
+                ok = one(0, kMicro, "volume", layer.volume);
             } else if (key == "duty") {
                 ok = one(10000, 990000, "duty", layer.duty);
             } else if (key == "attack") {
@@ -547,7 +554,7 @@ private:
             } else if (key == "glide") {
                 if (!need(1)) return false;
                 const std::string& how = tokens[k + 1].text;
-                if (how != "lin" && how != "exp") return fail(line, "glide is 'lin' or 'exp'"), false;
+                if (how != "lin" && how != "exp") return refuse(line, "glide is 'lin' or 'exp'");
                 layer.linearGlide = how == "lin";
                 k += 2;
             } else if (key == "lowpass") {
@@ -581,7 +588,7 @@ private:
                 k += 2;
             } else if (key == "repeat") {
                 if (!need(3)) return false;
-                if (tokens[k + 2].text != "every") return fail(line, "expected 'repeat N every S'"), false;
+                if (tokens[k + 2].text != "every") return refuse(line, "expected 'repeat N every S'");
                 const auto n = integerIn(tokens[k + 1], 1, 64, "repeat count", line);
                 const auto every = decimalIn(tokens[k + 3], 1000, 30 * kMicro, "repeat interval", line);
                 if (!n || !every) return false;
@@ -603,13 +610,13 @@ private:
                     ++k;
                 }
             } else {
-                return fail(line, "unknown or misplaced '" + key + "'"), false;
+                return refuse(line, "unknown or misplaced '" + key + "'");
             }
             if (!ok) return false;
         }
         if (notes) return true;   // the melody checks the rest once it knows its step
-        if (layer.length == 0) return fail(line, "a layer needs 'for SECONDS'"), false;
-        if (layer.freq0 == 0 && layer.wave != Wave::noise) return fail(line, "a layer needs 'freq F'"), false;
+        if (layer.length == 0) return refuse(line, "a layer needs 'for SECONDS'");
+        if (layer.freq0 == 0 && layer.wave != Wave::noise) return refuse(line, "a layer needs 'freq F'");
         return envelopeFits(layer, line);
     }
 
