@@ -69,7 +69,7 @@ struct PendingShape {
     std::optional<int64_t> colour;
     int64_t line = 0;  // of the header
     std::vector<std::string> rows;
-    bool rowsBad = false;  // a row was refused; the shape is not written
+    bool rowsBad = false;  // a row was refused (and reported); the shape is not written
 };
 
 class ShapesCompiler {
@@ -97,12 +97,15 @@ private:
         line = trim(line);
         if (isRow(line)) return addRow(line, number);
         if (line.empty()) return finish();
+        if (line[0] == '#' || line[0] == '.') {
+            error(number, "a row may hold only '#' (ink) and '.' (paper)");
+            if (current_) current_->rowsBad = true;
+            return;
+        }
         finish();
+        quiet_ = true;  // until the header is accepted, rows below it belong to a refused shape
         const auto list = words(line);
         if (list[0] != "shape") {
-            if (line.find_first_not_of("#.") != std::string_view::npos && (line[0] == '#' || line[0] == '.')) {
-                return error(number, "a row may hold only '#' (ink) and '.' (paper)");
-            }
             return error(number, "expected 'shape ID [colour C]', found '" + std::string(list[0]) + "'");
         }
         const bool withColour = list.size() == 4 && list[2] == "colour";
@@ -119,12 +122,13 @@ private:
             }
         }
         current_ = PendingShape{*id, colour, number, {}, false};
+        quiet_ = false;
     }
 
     void addRow(std::string_view row, int64_t number) {
         if (!current_) {
-            if (!orphanReported_) error(number, "rows outside a shape: a 'shape ID' line must come first");
-            orphanReported_ = true;
+            if (!quiet_) error(number, "rows outside a shape: a 'shape ID' line must come first");
+            quiet_ = true;
             return;
         }
         PendingShape& shape = *current_;
@@ -141,13 +145,13 @@ private:
 
     // Writes the shape being read, if any, and forgets it.
     void finish() {
-        orphanReported_ = false;
+        quiet_ = false;
         if (!current_) return;
         const PendingShape shape = std::move(*current_);
         current_.reset();
         const std::string where = "shape " + std::to_string(shape.id);
+        if (shape.rowsBad) return;  // already reported
         if (shape.rows.empty()) return error(shape.line, where + " has no rows");
-        if (shape.rowsBad) return;
         const int64_t height = static_cast<int64_t>(shape.rows.size());
         if (height > kMaxSide) {
             return error(shape.line, where + " is " + std::to_string(height) + " rows high; a shape is at most 255");
@@ -178,7 +182,9 @@ private:
     ImageSet& images_;
     Diagnostics& diagnostics_;
     std::optional<PendingShape> current_;
-    bool orphanReported_ = false;  // one message per run of orphan rows
+    // Set while rows cannot belong to a shape and have been accounted for (reported once, or
+    // under a refused header), so that one mistake gives one message.
+    bool quiet_ = false;
 };
 
 }  // namespace
