@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Fonts.h"
 #include "GameFixture.h"
+#include "QuickDraw.h"
 #include "ResourceManager.h"
 #include "ScriptHost.h"
 #include "SoundKit.h"
@@ -383,6 +385,57 @@ TEST(GameAttract, TheDemoPilotSteersTowardsItsTargetAndSpeedsUpWhenClose) {
         p.game.demoControl();
         EXPECT_EQ(p.game.gShipDH, c.dh) << c.name;
         EXPECT_EQ(p.game.gShipDV, c.dv) << c.name;
+    }
+}
+
+// ---- text helpers -----------------------------------------------------------------------------
+
+// A FONT record in which every character draws as its missing glyph: a solid 2 x 5 box standing
+// on the baseline above one empty descent row, advancing 3.
+std::vector<uint8_t> boxFont() {
+    std::vector<uint8_t> out;
+    auto put16 = [&out](int64_t x) {
+        out.push_back(static_cast<uint8_t>((x >> 8) & 0xFF));
+        out.push_back(static_cast<uint8_t>(x & 0xFF));
+    };
+    // Header: type, first and last character, widest advance, kern, -descent, rectangle width
+    // and height, offset/width table location, ascent, descent, leading, row words.
+    for (int64_t x : {0x9000, 1, 1, 3, 0, -1, 3, 6, 14, 5, 1, 0, 1}) put16(x);
+    for (int r = 0; r < 6; ++r) put16(r < 5 ? 0xC000 : 0);  // the strike: two columns
+    for (int64_t x : {0, 0, 2}) put16(x);                    // locations
+    for (int64_t x : {-1, 3, -1}) put16(x);                   // offsets and widths
+    return out;
+}
+
+TEST(GameAttract, DrawNumRightClearsItsFieldAndAlignsTheNumberToItsRightEdge) {
+    for (bool italic : {false, true}) {
+        GameRun run(false);
+        run.startUp();
+        Game& game = *run.game;
+        game.qd().fonts = std::make_shared<FontManager>(FontManager::Install::none);
+        ASSERT_TRUE(game.qd().fonts->add(0, 12, boxFont()).ok());
+        game.setScorePort();  // screen coordinates, filled black
+        GrafPort& p = game.port();
+        p.txFont = 0;
+        p.txSize = 12;
+        p.txMode = Mode::srcOr;
+        p.txFace = italic ? Style::italic : Style();
+        p.pnLoc = Point(100, 50);
+
+        game.drawNumRight(42, 20, true);
+        // An italic field is 4 wider.
+        const int64_t width = italic ? 24 : 20;
+        EXPECT_EQ(p.pnLoc, Point(100 + width, 50)) << "the pen ends at the field's right edge";
+        // The cell runs from row 45 (ascent 5) to row 50 (the descent row) and is cleared white
+        // (0); the two 2-wide boxes of "42" end at the field's right edge. Outside it stays black.
+        for (int64_t h = 96; h < 130; ++h) {
+            const bool inField = h >= 100 && h < 100 + width;
+            EXPECT_EQ(game.tb->screen->value(h, 50), inField ? 0 : 1) << "descent row at h " << h;
+            if (italic) continue;  // slanted glyphs: only the field is checked
+            const int64_t at = h - (100 + width - 6);
+            const bool ink = inField && at >= 0 && at % 3 != 2;
+            EXPECT_EQ(game.tb->screen->value(h, 47), ink ? 1 : (inField ? 0 : 1)) << "h " << h;
+        }
     }
 }
 
