@@ -75,7 +75,6 @@ void Game::shipDies() {
 
     // The same player goes on, or the other one takes over: a fresh field with the items that
     // are left, the ship back at its start.
-    setScorePort();
     drawLives();
     setGamePort();
     if (gColor)

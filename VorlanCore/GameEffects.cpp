@@ -19,11 +19,7 @@ Point vh(int64_t v, int64_t h) { return Point(h, v); }
 // A bomb lasts this many updates: the clear-out, then the flashes.
 constexpr int64_t kBombSteps = 10;
 
-// The bomb counter in the score bar shows at most this many icons.
-constexpr int64_t kBombIcons = 4;
-
 constexpr int64_t kFragmentShape = 54;
-constexpr int64_t kBombIconShape = 55;
 constexpr int64_t kFragments = 16;
 
 // Each burst move takes this much off the burst's travel budget (one step of a fragment).
@@ -47,16 +43,9 @@ void Game::smartBomb() {
     gBombFlash = kBombSteps;
     playSound(18);
     gBombs -= 1;
-
-    setScorePort();
-    const Rect counter = tlbr(0, gBarX + 194, 17, gBarX + 258);
-    if (gColor)
-        qd().fillCRect(counter, gPat2);
-    else
-        qd().fillRect(counter, Pattern::black);
-    const int64_t icons = std::min(gBombs, kBombIcons);
-    for (int64_t k = 0; k < icons; ++k) drawShape(kBombIconShape, vh(0, gBarX + 194 + 16 * k));
-    setGamePort();
+    // The counter in the score bar (at most four icons); the game port is current afterwards.
+    // Nothing is cleared yet: the next update does that.
+    drawBombs();
 }
 
 void Game::updateSmartBomb() {
