@@ -34,10 +34,18 @@ int64_t PNG::crc32(std::span<const uint8_t> bytes, int64_t crc) {
 }
 
 int64_t PNG::adler32(std::span<const uint8_t> bytes) {
+    // The sums are reduced once per run of bytes instead of after every byte: over a run of
+    // kAdlerRun bytes they stay far below 2^63, and the remainders come out the same.
+    constexpr size_t kAdlerRun = 65536;
     int64_t a = 1, b = 0;
-    for (const uint8_t byte : bytes) {
-        a = (a + byte) % kAdlerModulus;
-        b = (b + a) % kAdlerModulus;
+    for (size_t start = 0; start < bytes.size(); start += kAdlerRun) {
+        const size_t end = std::min(bytes.size(), start + kAdlerRun);
+        for (size_t k = start; k < end; ++k) {
+            a += bytes[k];
+            b += a;
+        }
+        a %= kAdlerModulus;
+        b %= kAdlerModulus;
     }
     return (b << 16) | a;
 }
