@@ -498,3 +498,28 @@ TEST(Tasks, AfterAStallADueTaskRunsOncePerCallOneIntervalAtATime) {
     EXPECT_FALSE(g.taskDue(TaskKind::moveShip));
     EXPECT_EQ(g.gTasks[size_t(TaskKind::moveShip)].next, before + 2);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The frame loop
+// ---------------------------------------------------------------------------------------------
+
+TEST(FrameLoop, TheShipMovesOnEveryOtherTickAClickFiresAndCommandQEndsTheWave) {
+    InWave w;
+    Game& g = w.g;
+    g.gWaveRec.chance.fill(0);  // no nasties: only the player's side of the loop runs
+    const int64_t t0 = w.run.clock->tick();
+    w.run.clock->events = {GameRun::move(t0 + 1, 20, 0), GameRun::click(t0 + 90),
+                           GameRun::key(t0 + 101, 'q', Toolbox::cmdKey)};
+    g.playWave();
+    EXPECT_TRUE(g.gQuit);
+    EXPECT_FALSE(g.gInWave);
+    EXPECT_FALSE(g.gWaveDone);
+    // Two pixels a move (20 pixels off centre over a divisor of 10), one move per two ticks.
+    const int64_t moved = (g.gShipH >> 16) - 250;
+    EXPECT_GE(moved, 2 * 49);
+    EXPECT_LE(moved, 2 * 51);
+    EXPECT_EQ(g.gShipV >> 16, 150);
+    EXPECT_EQ(w.liveShots(), 1);
+    EXPECT_EQ(g.gShots[5].dh, 8);
+    EXPECT_EQ(g.gShots[5].dv, 0);
+}
