@@ -301,17 +301,17 @@ TEST_F(NastyTest, ArmouredNudgeIsClamped) {
 TEST_F(NastyTest, Swerves) {
     struct Case {
         const char* name;
-        void (Game::*swerve)(int64_t);
+        void (*swerve)(Game&, int64_t);
         int64_t dh, dv, turnH, turnV;
         int64_t dhAfter, dvAfter, turnHAfter, turnVAfter;
     };
     const Case cases[] = {
-        {"3: below the limit", &Game::swerve3, 9, -9, 1, -1, 10, -10, 1, -1},
-        {"3: at the limit", &Game::swerve3, 10, -10, 1, -1, 10, -10, -1, 1},
-        {"5: crossed turns", &Game::swerve5, 15, 0, -1, 1, 15, -1, -1, -1},
-        {"5: dv at the limit", &Game::swerve5, 0, -15, -1, 1, 1, -15, 1, 1},
-        {"10: at the limit", &Game::swerve10, -20, 20, -1, 1, -20, 20, 1, -1},
-        {"10: below the limit", &Game::swerve10, -19, 19, -1, 1, -20, 20, -1, 1},
+        {"3: below the limit", [](Game& game, int64_t i) { game.swerve3(i); }, 9, -9, 1, -1, 10, -10, 1, -1},
+        {"3: at the limit", [](Game& game, int64_t i) { game.swerve3(i); }, 10, -10, 1, -1, 10, -10, -1, 1},
+        {"5: crossed turns", [](Game& game, int64_t i) { game.swerve5(i); }, 15, 0, -1, 1, 15, -1, -1, -1},
+        {"5: dv at the limit", [](Game& game, int64_t i) { game.swerve5(i); }, 0, -15, -1, 1, 1, -15, 1, 1},
+        {"10: at the limit", [](Game& game, int64_t i) { game.swerve10(i); }, -20, 20, -1, 1, -20, 20, 1, -1},
+        {"10: below the limit", [](Game& game, int64_t i) { game.swerve10(i); }, -19, 19, -1, 1, -20, 20, -1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +320,7 @@ TEST_F(NastyTest, Swerves) {
         n.dv = c.dv;
         n.turnH = c.turnH;
         n.turnV = c.turnV;
-        (g.*c.swerve)(1);
+        c.swerve(g, 1);
         EXPECT_EQ(n.dh, c.dhAfter);
         EXPECT_EQ(n.dv, c.dvAfter);
         EXPECT_EQ(n.turnH, c.turnHAfter);

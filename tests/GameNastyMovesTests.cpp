@@ -141,12 +141,12 @@ TEST_F(NastyTest, AimedFireAndAFullBulletTable) {
     g.gShip = tlbr(10, 10, 26, 26);
     struct Case {
         int64_t kind, threshold, span, shape;
-        void (Game::*fire)(int64_t);
+        void (*fire)(Game&, int64_t);
     };
     const Case cases[] = {
-        {1, 30001, 11, 18, &Game::fire1},
-        {6, 28001, 18, 23, &Game::fire6},
-        {8, 20001, 13, 32, &Game::fire8},
+        {1, 30001, 11, 18, [](Game& game, int64_t i) { game.fire1(i); }},
+        {6, 28001, 18, 23, [](Game& game, int64_t i) { game.fire6(i); }},
+        {8, 20001, 13, 32, [](Game& game, int64_t i) { game.fire8(i); }},
     };
     for (const Case& c : cases) {
         for (bool full : {false, true}) {
@@ -168,7 +168,7 @@ TEST_F(NastyTest, AimedFireAndAFullBulletTable) {
                 }
                 soundsPlayed();
 
-                (g.*c.fire)(1);
+                c.fire(g, 1);
                 EXPECT_EQ(g.tb->randSeed, d.seed);
                 if (!fires || full) {
                     EXPECT_EQ(soundsPlayed(), 0);

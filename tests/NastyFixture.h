@@ -135,9 +135,11 @@ protected:
         return n;
     }
 
+    // The screen below the score bar: the play field, where the nasties draw.
     std::vector<uint8_t> pixels() {
         std::lock_guard<std::mutex> hold(g.tb->screen->lock);
-        return g.tb->screen->pixels;
+        const auto& all = g.tb->screen->pixels;
+        return std::vector<uint8_t>(all.begin() + 21 * Screen::width, all.end());
     }
     static int64_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
         int64_t n = 0;
