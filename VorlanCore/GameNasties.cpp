@@ -9,7 +9,6 @@
 // in exactly this order. The game was written for 16-bit integers, so the aim arithmetic and the
 // swerves truncate to 16 bits where it would have lost the high bits.
 
-#include <cassert>
 #include <cstdlib>
 
 #include "Game.h"
