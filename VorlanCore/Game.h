@@ -75,6 +75,8 @@ struct ShotRec {
 struct ItemRec {
     Rect r;
     int64_t kind = 0;
+
+    bool operator==(const ItemRec&) const = default;
 };
 
 // A nasty. Free when r.top is -2. turnH/turnV are the swerve steps of kinds 3, 5 and 10, the
