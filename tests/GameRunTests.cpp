@@ -60,7 +60,7 @@ TEST(GameRun, AGameEndsAndItsScoreIsEnteredInTodaysTable) {
     GameRun run(true, {}, 20000);
     Game& g = *run.game;
     bool boosted = false, typed = false, left = false;
-    int64_t nameEntryTick = -1;
+    int64_t nameEntryTick = -1, finalScore = 0;
     run.play([&](int64_t tick) {
         if (g.gQuit) return;
         // Clicks turn the instruction pages, then start the game.
@@ -79,19 +79,20 @@ TEST(GameRun, AGameEndsAndItsScoreIsEnteredInTodaysTable) {
             // The last life is gone: the name entry waits for a name and Return.
             typed = true;
             nameEntryTick = tick;
+            finalScore = g.gScore;
             schedule(*run.clock, GameRun::key(tick + 1, 'A'));
             schedule(*run.clock, GameRun::key(tick + 2, 'C'));
             schedule(*run.clock, GameRun::key(tick + 3, 'E'));
             schedule(*run.clock, GameRun::key(tick + 4, 13));
         }
-        if (typed && tick > nameEntryTick + 200) g.gQuit = true;
+        if (typed && tick > nameEntryTick + 100) g.gQuit = true;
     });
     ASSERT_TRUE(typed) << "the ship never died in the portal";
     ASSERT_TRUE(g.gTodayH.has_value());
     EXPECT_EQ(g.gTodayRank, 1) << "today's table was cleared by the daily reset";
     EXPECT_EQ(g.gAllTimeRank, 0) << "60000 is below the all-time table";
-    EXPECT_GE(g.gScore, 60000);
-    EXPECT_EQ(g.gTodayH->score(1), g.gScore);
+    EXPECT_GE(finalScore, 60000);
+    EXPECT_EQ(g.gTodayH->score(1), finalScore);
     EXPECT_EQ(g.gTodayH->name(1), (std::vector<uint8_t>{'A', 'C', 'E'}));
     EXPECT_EQ(g.gTodayH->wave(1), 1);
     bool savedToday = false;
