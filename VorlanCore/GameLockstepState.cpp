@@ -53,12 +53,16 @@ public:
         separator();
         number(v);
     }
-    void rect(const Rect& r) {
-        open();
+    // A rectangle's four 16-bit edges as items of the array being written.
+    void rectItems(const Rect& r) {
         item(s16(r.top));
         item(s16(r.left));
         item(s16(r.bottom));
         item(s16(r.right));
+    }
+    void rect(const Rect& r) {
+        open();
+        rectItems(r);
         close();
     }
     void point(const Point& p) {
@@ -97,10 +101,7 @@ void writeItems(StateWriter& w, const std::array<ItemRec, Game::kItems>& items) 
     for (int64_t k = 1; k < Game::kItems; ++k) {
         const ItemRec& it = items[k];
         w.open();
-        w.item(s16(it.r.top));
-        w.item(s16(it.r.left));
-        w.item(s16(it.r.bottom));
-        w.item(s16(it.r.right));
+        w.rectItems(it.r);
         w.item(s16(it.kind));
         w.close();
     }
@@ -138,10 +139,7 @@ void Game::appendLockstepState(std::string& out) const {
     for (int64_t j = 1; j < kBullets; ++j) {
         const BulletRec& b = gBullets[j];
         w.open();
-        w.item(s16(b.r.top));
-        w.item(s16(b.r.left));
-        w.item(s16(b.r.bottom));
-        w.item(s16(b.r.right));
+        w.rectItems(b.r);
         w.item(s16(b.dh));
         w.item(s16(b.dv));
         w.item(s16(b.shape));
@@ -193,10 +191,7 @@ void Game::appendLockstepState(std::string& out) const {
     for (int64_t i = 1; i < kNasties; ++i) {
         const NastyRec& n = gNasties[i];
         w.open();
-        w.item(s16(n.r.top));
-        w.item(s16(n.r.left));
-        w.item(s16(n.r.bottom));
-        w.item(s16(n.r.right));
+        w.rectItems(n.r);
         w.item(s16(n.dh));
         w.item(s16(n.dv));
         w.item(s16(n.unused));
@@ -206,10 +201,7 @@ void Game::appendLockstepState(std::string& out) const {
         w.item(s16(n.turnV));
         w.item(s16(n.beamLen));
         w.item(s16(n.beamGrow));
-        w.item(s16(n.beam.top));
-        w.item(s16(n.beam.left));
-        w.item(s16(n.beam.bottom));
-        w.item(s16(n.beam.right));
+        w.rectItems(n.beam);
         w.item(n.horiz ? 1 : 0);
         w.close();
     }
