@@ -1,5 +1,5 @@
 // The entry: reads the command line and hands the whole run to one mode. The headless modes
-// (snapshot, bot, script replay) end the process themselves; the desktop application returns
+// (snapshot, bot, script replay) end the process themselves, and so does the desktop application
 // when the user quits. The entry itself builds nothing and prints nothing.
 
 #include <cstdio>
@@ -8,6 +8,10 @@
 
 #include "Lockstep/Lockstep.h"
 #include "RunMode.h"
+#include "Snapshot.h"
+#if VORLAN_DESKTOP
+#include "AppDelegate.h"
+#endif
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
@@ -16,10 +20,16 @@ int main(int argc, char** argv) {
     case RunMode::Kind::lockstep:
         Lockstep::run(mode.script, mode.out);
     case RunMode::Kind::snapshot:
+        Snapshot::run(mode.directory, mode.color, mode.scale);
     case RunMode::Kind::bot:
+        Lockstep::bot(mode.options, mode.out);
     case RunMode::Kind::desktop:
-        std::fprintf(stderr, "vorlan: this mode is not built yet\n");
+#if VORLAN_DESKTOP
+        AppDelegate::main(args);
+#else
+        std::fprintf(stderr, "vorlan: this build has no desktop application (configure with VORLAN_DESKTOP=ON)\n");
         return 1;
+#endif
     }
     return 0;
 }

@@ -1,15 +1,20 @@
 #include "Lockstep/Lockstep.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "Game.h"
+#include "Lockstep/Bot.h"
 #include "ScriptHost.h"
 #include "Toolbox.h"
 
@@ -143,6 +148,64 @@ void run(const std::string& scriptPath, const std::string& outPath) {
     clock->stop = [recording] { recording->finish(); };
     host->run([game] { game->run(); });
     recording->finish();
+}
+
+void bot(const std::string& optionsPath, const std::string& outPath) {
+    auto object = LockstepScript::readObject(optionsPath);
+    if (!object.ok()) fail(optionsPath, object.error());
+    nlohmann::json options = object.value();
+    options["events"] = nlohmann::json::array();
+    auto script = LockstepScript::fromJSON(options);
+    if (!script.ok()) fail(optionsPath, script.error());
+    const LockstepScript& s = script.value();
+    auto flag = [&options](const char* key) {
+        auto it = options.find(key);
+        return it != options.end() && it->is_boolean() && it->get<bool>();
+    };
+
+    // The output is opened now, so that a run of many ticks does not end in an unwritable
+    // file, but in append mode, so that its old contents stay until the run has something to
+    // put in their place.
+    std::error_code ignored;
+    const bool outExisted = std::filesystem::exists(outPath, ignored);
+    std::FILE* file = std::fopen(outPath.c_str(), "ab");
+    if (!file) fail(outPath, std::strerror(errno));
+
+    auto host = std::make_shared<ScriptHost>();
+    auto toolbox = Toolbox::create(host, s.color);
+    auto clock = std::make_shared<LockstepClock>(s.k, s.ticks, s.events);
+    toolbox->lockstep = clock;
+    auto game = std::make_shared<Game>(toolbox);
+    game->dateOverride = s.now;
+    auto player = std::make_shared<Bot>(game, clock, flag("twoPlayer"), flag("turbo"));
+
+    int64_t maxWave = 0;
+    // The callbacks hold plain pointers: the objects live in this frame until the process ends.
+    Bot* b = player.get();
+    const Game* g = game.get();
+    LockstepClock* c = clock.get();
+    clock->onTick = [b, g, &maxWave](int64_t tick, int64_t) {
+        b->onTick(tick);
+        maxWave = std::max(maxWave, g->gWave);
+    };
+    clock->stop = [&options, &outPath, file, g, c, &maxWave] {
+        const std::string text = Bot::scriptText(options, c->recorded);
+        if (std::fflush(file) != 0 || ::ftruncate(fileno(file), 0) != 0) fail(outPath, std::strerror(errno));
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) fail(outPath, std::strerror(errno));
+        if (std::fclose(file) != 0) fail(outPath, std::strerror(errno));
+        std::printf("%zu events; wave %lld reached; score %lld\n", c->recorded.size(),
+                    static_cast<long long>(maxWave), static_cast<long long>(g->gScore));
+        std::fflush(stdout);
+        std::_Exit(0);
+    };
+    host->run([game] { game->run(); });
+
+    // The game quit by itself before the tick limit: nothing is written, and an output file
+    // this run created is taken away again.
+    std::fclose(file);
+    if (!outExisted) std::remove(outPath.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 }  // namespace Lockstep

@@ -37,4 +37,12 @@ namespace Lockstep {
 // announced tick to `out`: {"calls":…,"state":{…},"tick":…} with sorted keys. Never returns.
 [[noreturn]] void run(const std::string& script, const std::string& out);
 
+// The bot mode: plays a game with the Bot on the options' clock ("K", "ticks", "color", "now"
+// as in a script; "twoPlayer" and "turbo", Booleans, default false; any "events" are dropped).
+// When the tick limit is passed it writes the options back to `out` with "events" holding
+// every event the bot scheduled (a script the replay plays back to the same game), prints
+// "N events; wave W reached; score S" and exits with status 0. `out` is checked before the
+// game starts but only replaced at the end. Never returns.
+[[noreturn]] void bot(const std::string& options, const std::string& out);
+
 }  // namespace Lockstep

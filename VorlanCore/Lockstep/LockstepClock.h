@@ -64,8 +64,9 @@ public:
     std::deque<Event> events;
     // Called once for every new tick with (tick, calls).
     std::function<void(int64_t tick, int64_t calls)> onTick;
-    // The events the bot scheduled, as it writes them out at the end; empty in a replay.
-    std::vector<nlohmann::json> recorded;
+    // The events the bot scheduled, in scheduling order, as it writes them out at the end
+    // (each in its toJSON form); empty in a replay.
+    std::vector<Event> recorded;
     // Called when the tick passes `limit`. The modes end the process here.
     std::function<void()> stop = [] {};
 
