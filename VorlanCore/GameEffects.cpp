@@ -82,9 +82,12 @@ void Game::updateSmartBomb() {
 
     gBombFlash -= 1;
     if (gBombFlash == 0 && gColor) {
-        // Colour ends on a cleared field, and the wave's jobs start their timing afresh.
+        // Colour ends on a cleared field, and the wave's jobs start their timing afresh. The
+        // ship goes back on the field at once: moveShip draws it only when it moves, so a ship
+        // resting against a wall would otherwise stay invisible.
         setGamePort();
         qd().fillCRect(gPlayRect, gPat2);
+        if (gInWave) drawShape(1, gShip.topLeft());
         initTasks();
         return;
     }

@@ -198,6 +198,21 @@ TEST(GameEffects, AColourBombFlashesNineTimesAndEndsOnACleanField) {
     for (const auto& t : g.gTasks) EXPECT_EQ(t.next, now + t.start);
 }
 
+TEST(GameEffects, AColourBombEndsWithTheShipStillOnTheField) {
+    Started s(true);
+    Game& g = s.g;
+    g.setGamePort();
+    g.gInWave = true;
+    g.gShip = tlbr(100, 200, 116, 216);   // at rest: moveShip would not draw it again
+    g.drawShape(1, g.gShip.topLeft());
+    g.gBombFlash = 10;
+    for (int i = 0; i < 10; ++i) g.updateSmartBomb();
+    int64_t inked = 0;
+    for (int64_t v = 100; v < 116; ++v)
+        for (int64_t h = 200; h < 216; ++h) inked += s.px(h, v + 21) != g.gPat2->index;
+    EXPECT_GT(inked, 10) << "the ship's pixels are back after the final clear";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Burst
 // ---------------------------------------------------------------------------------------------
