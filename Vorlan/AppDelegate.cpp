@@ -1,0 +1,492 @@
+#include "AppDelegate.h"
+
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "AppHost.h"
+#include "Game.h"
+#include "MainQueue.h"
+#include "PNG.h"
+#include "ResourceManager.h"
+#include "Screen.h"
+#include "ScreenTexture.h"
+#include "ScreenView.h"
+#include "Settings.h"
+#include "SoundPlayer.h"
+#include "Toolbox.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr auto redrawPeriod = std::chrono::duration<double>(1.0 / 60.0);
+constexpr int64_t gameThreadStack = 16 * 1024 * 1024;
+
+}  // namespace
+
+// ---- entry and start-up -----------------------------------------------------------------------
+
+void AppDelegate::main(const std::vector<std::string>& arguments) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The game paces itself; the window must not wait for the display's refresh.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "vorlan: cannot open the window: %s\n", SDL_GetError());
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    auto settings = std::make_shared<Settings>(Settings::defaultPath([](const char* name) { return std::getenv(name); }));
+    // Held for the life of the process: the game thread uses what the delegate owns until the
+    // very end.
+    static std::shared_ptr<AppDelegate> delegate =
+        std::make_shared<AppDelegate>(settings, AppHost::savedResourcesURL(), arguments);
+    if (!delegate->applicationDidFinishLaunching()) {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    delegate->runLoop();
+    if (delegate->sound) delegate->sound->stop();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+AppDelegate::AppDelegate(std::shared_ptr<Settings> settings, std::filesystem::path savedResourcesFile,
+                         std::vector<std::string> arguments)
+    : settings(std::move(settings)),
+      mainQueue(std::make_shared<MainQueue>()),
+      host(std::make_shared<AppHost>(this->settings, std::move(savedResourcesFile), mainQueue)),
+      arguments_(std::move(arguments)),
+      menuTexture_(std::make_unique<ScreenTexture>()) {
+    askRestart = [this](const std::string& message) {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Start Again"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Later"},
+        };
+        const SDL_MessageBoxData data{
+            SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, window, "Vorlan", message.c_str(),
+            2, buttons, nullptr};
+        int chosen = 0;
+        if (SDL_ShowMessageBox(&data, &chosen) != 0) return RestartChoice::later;
+        return chosen == 1 ? RestartChoice::startAgain : RestartChoice::later;
+    };
+    relaunch = [this] {
+        std::vector<char*> argv;
+        for (std::string& a : arguments_) argv.push_back(a.data());
+        if (argv.empty()) argv.push_back(const_cast<char*>("vorlan"));
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) {
+            std::fprintf(stderr, "vorlan: cannot start again\n");
+        }
+    };
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::buildGame() {
+    toolbox = Toolbox::create(host, colorMode());
+    toolbox->replaceThruSound = !settings->boolean(Settings::originalGateSoundKey).value_or(false);
+    for (const SavedResource& r : AppHost::loadSavedResources(host->savedResourcesFile)) {
+        toolbox->resources->restore(r.type, r.id, r.data);
+    }
+    game = std::make_shared<Game>(toolbox);
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    host->onQuit = [weak] {
+        if (auto self = weak.lock()) self->gameQuit();
+    };
+    // There is no system alert sound to ask for here; the terminal's bell stands in for it.
+    host->onBeep = [] { std::fputc('\a', stderr); };
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    buildGame();
+    buildMenus();
+    view = std::make_unique<ScreenView>(toolbox->screen, host);
+
+    std::optional<SDL_Rect> usable;
+    if (SDL_Rect r; SDL_GetDisplayUsableBounds(0, &r) == 0) usable = r;
+    const int64_t z = chooseZoom(settings->integer(Settings::zoomKey), usable);
+    window = SDL_CreateWindow("Vorlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(Screen::width * z),
+                              int((MenuBar::height + Screen::height) * z), SDL_WINDOW_HIDDEN);
+    if (!window) {
+        std::fprintf(stderr, "vorlan: cannot open the window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "vorlan: cannot draw in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    view->window = window;
+    setZoom(z);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+
+    // The game thread wakes the event loop when it posts work for the main thread.
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ != uint32_t(-1)) {
+        const uint32_t type = wakeEvent_;
+        mainQueue->wake = [type] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        };
+    }
+
+    sound = std::make_unique<SoundPlayer>(toolbox);
+    startGameThread();
+    startCaptures();
+    return true;
+}
+
+void AppDelegate::startGameThread() {
+    struct Body {
+        static void* run(void* arg) {
+            pthread_setname_np(pthread_self(), "Vorlan");
+            static_cast<Game*>(arg)->run();
+            return nullptr;
+        }
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, gameThreadStack);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    // The delegate holds the game for the life of the process, so the raw pointer stays valid.
+    const int err = pthread_create(&thread, &attr, &Body::run, game.get());
+    pthread_attr_destroy(&attr);
+    if (err != 0) {
+        std::fprintf(stderr, "vorlan: cannot start the game thread (error %d)\n", err);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
+void AppDelegate::buildMenus() {
+    menuBar = std::make_unique<MenuBar>();
+    menuBar->onCommand = [this](MenuBar::Command c) { perform(c); };
+    menuBar->setChecked(MenuBar::Command::originalGateSound,
+                        settings->boolean(Settings::originalGateSoundKey).value_or(false));
+    refreshColorItems();
+}
+
+// ---- settings and menu actions ----------------------------------------------------------------
+
+bool AppDelegate::colorMode() const { return settings->boolean(Settings::colorKey).value_or(true); }
+
+int64_t AppDelegate::defaultZoom(std::optional<SDL_Rect> usable) {
+    if (!usable) return 2;
+    return usable->w >= 1024 && usable->h >= 724 ? 2 : 1;
+}
+
+int64_t AppDelegate::chooseZoom(std::optional<int64_t> stored, std::optional<SDL_Rect> usable) {
+    if (stored && (*stored == 1 || *stored == 2)) return *stored;
+    return defaultZoom(usable);
+}
+
+void AppDelegate::setZoom(int64_t z) {
+    zoom_ = z;
+    if (view) view->scale = z;
+    if (window) SDL_SetWindowSize(window, int(Screen::width * z), int((MenuBar::height + Screen::height) * z));
+    if (menuBar) {
+        menuBar->setChecked(MenuBar::Command::actualSize, z == 1);
+        menuBar->setChecked(MenuBar::Command::doubleSize, z == 2);
+    }
+    settings->setInteger(Settings::zoomKey, z);
+    needsDisplay_ = true;
+}
+
+void AppDelegate::refreshColorItems() {
+    const bool stored = colorMode();
+    menuBar->setChecked(MenuBar::Command::colour, stored);
+    menuBar->setChecked(MenuBar::Command::blackAndWhite, !stored);
+}
+
+void AppDelegate::setColor(bool want) {
+    if (want == colorMode()) return;
+    // Stored first, so the choice holds at the next start whatever the answer.
+    settings->setBoolean(Settings::colorKey, want);
+    releaseCapture();
+    const std::string message =
+        std::string("Vorlan will start again ") + (want ? "in colour" : "in black and white") + ".";
+    const RestartChoice choice = askRestart ? askRestart(message) : RestartChoice::later;
+    refreshColorItems();
+    if (choice == RestartChoice::startAgain) {
+        if (relaunch) relaunch();
+        terminate();
+    }
+}
+
+void AppDelegate::toggleGateSound() {
+    const bool wasOn = menuBar->isChecked(MenuBar::Command::originalGateSound);
+    settings->setBoolean(Settings::originalGateSoundKey, !wasOn);
+    if (toolbox) toolbox->replaceThruSound = wasOn;
+    menuBar->setChecked(MenuBar::Command::originalGateSound, !wasOn);
+}
+
+std::string AppDelegate::aboutText() const {
+    // The short version string of the program's 'vers' resource: a Pascal string at byte 6.
+    std::string version = "1.0";
+    if (toolbox) {
+        if (auto vers = toolbox->resources->get("vers", 1); vers && vers->data.size() > 6) {
+            const size_t length = vers->data[6];
+            if (length > 0 && 7 + length <= vers->data.size()) {
+                version.assign(reinterpret_cast<const char*>(vers->data.data()) + 7, length);
+            }
+        }
+    }
+    return "Vorlan " + version + ", an arcade game for one or two players.\n\n"
+           "Move the mouse to steer, click to fire, space for a smart bomb.\n"
+           "Collect the crystals, then leave through the gate at the bottom.\n"
+           "Tab pauses; 0 turns the sound off, 1\u20138 set the volume.\n"
+           "Hold Option as you start a game for turbo mode.\n"
+           "Escape lets go of the mouse.\n\n"
+           "On this keyboard Ctrl plays the part of Command, and Alt that of Option.";
+}
+
+void AppDelegate::about() {
+    releaseCapture();
+    const std::string text = aboutText();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "About Vorlan", text.c_str(), window);
+}
+
+void AppDelegate::perform(MenuBar::Command command) {
+    using C = MenuBar::Command;
+    switch (command) {
+    case C::about: about(); break;
+    // A window here has no other place to go when hidden than the taskbar.
+    case C::hide:
+    case C::minimize:
+        releaseCapture();
+        if (window) SDL_MinimizeWindow(window);
+        break;
+    case C::quit: quitGame(); break;
+    case C::actualSize: setZoom(1); break;
+    case C::doubleSize: setZoom(2); break;
+    case C::colour: setColor(true); break;
+    case C::blackAndWhite: setColor(false); break;
+    case C::originalGateSound: toggleGateSound(); break;
+    }
+}
+
+// ---- quitting ---------------------------------------------------------------------------------
+
+void AppDelegate::quitGame() {
+    if (quitting) {
+        terminate();
+        return;
+    }
+    // The game's own quit key, Command-Q, so that it ends its game and stops its sounds.
+    host->setToolboxModifiers(Toolbox::cmdKey);
+    host->keyDown('q', 12, false);
+    schedule(std::chrono::duration<double>(2.0), [this] { terminate(); });
+}
+
+void AppDelegate::gameQuit() {
+    quitting = true;
+    releaseCapture();
+    terminate();
+}
+
+void AppDelegate::terminate() {
+    releaseCapture();
+    running_ = false;
+}
+
+void AppDelegate::releaseCapture() {
+    if (view) view->releaseCapture();
+}
+
+void AppDelegate::startCaptures() {
+    const char* folder = std::getenv("VR_CAPTURE");
+    if (!folder) return;
+    const std::filesystem::path dir = folder;
+    auto counter = std::make_shared<int64_t>(0);
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    schedule(
+        std::chrono::duration<double>(3.0),
+        [weak, dir, counter] {
+            auto self = weak.lock();
+            if (!self || !self->toolbox) return;
+            ++*counter;
+            char name[32];
+            std::snprintf(name, sizeof name, "app%02lld.png", static_cast<long long>(*counter));
+            PNG::write(*self->toolbox->screen, dir / name, 1);
+        },
+        std::chrono::duration<double>(3.0));
+}
+
+// ---- the event loop ---------------------------------------------------------------------------
+
+void AppDelegate::schedule(std::chrono::duration<double> delay, std::function<void()> action,
+                           std::optional<std::chrono::duration<double>> interval) {
+    Timer t;
+    t.due = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay);
+    if (interval) t.interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(*interval);
+    t.action = std::move(action);
+    timers_.push_back(std::move(t));
+}
+
+std::chrono::steady_clock::time_point AppDelegate::runTimers(std::chrono::steady_clock::time_point now) {
+    // Actions may schedule new timers, so the due ones are taken out before any runs.
+    std::vector<std::function<void()>> due;
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->due > now) {
+            ++it;
+            continue;
+        }
+        due.push_back(it->action);
+        if (it->interval) {
+            // A repeating timer that fell behind skips the missed ticks instead of bunching them.
+            do it->due += *it->interval;
+            while (it->due <= now);
+            ++it;
+        } else {
+            it = timers_.erase(it);
+        }
+    }
+    for (auto& action : due) action();
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (const Timer& t : timers_) next = std::min(next, t.due);
+    return next;
+}
+
+void AppDelegate::runLoop() {
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(redrawPeriod);
+    auto nextPoll = clock::now();
+    while (running_) {
+        auto now = clock::now();
+        const auto nextTimer = runTimers(now);
+        if (!running_) break;
+        if (now >= nextPoll) {
+            nextPoll += period;
+            if (nextPoll <= now) nextPoll = now + period;
+            if (view->generationMoved()) needsDisplay_ = true;
+            if (menuBar->screen->generation.load() != menuGeneration_) needsDisplay_ = true;
+            if (needsDisplay_) render();
+        }
+        const auto wakeAt = std::min(nextPoll, nextTimer);
+        now = clock::now();
+        const double waitMs = std::chrono::duration<double, std::milli>(wakeAt - now).count();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, waitMs > 0 ? int(std::ceil(waitMs)) : 0)) {
+            handle(event);
+            while (running_ && SDL_PollEvent(&event)) handle(event);
+        }
+        mainQueue->runPending();
+    }
+    releaseCapture();
+}
+
+Point AppDelegate::menuPoint(int32_t x, int32_t y) const { return Point(x / zoom_, y / zoom_); }
+
+void AppDelegate::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        terminate();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            releaseCapture();
+            menuBar->close();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            needsDisplay_ = true;
+            break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN: {
+        if (event.button.button != SDL_BUTTON_LEFT) break;
+        const uint16_t mod = uint16_t(SDL_GetModState());
+        if (view->captured) {
+            view->mouseDown(mod);
+            break;
+        }
+        const Point p = menuPoint(event.button.x, event.button.y);
+        if (menuBar->mouseDown(p)) {
+            view->flagsChanged(mod);
+            break;
+        }
+        if (p.v >= MenuBar::height) view->mouseDown(mod);
+        break;
+    }
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && !view->captured && menuBar->isOpen()) {
+            menuBar->mouseUp(menuPoint(event.button.x, event.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION: {
+        const uint16_t mod = uint16_t(SDL_GetModState());
+        if (view->captured) {
+            view->mouseMoved(mod, event.motion.xrel, event.motion.yrel);
+        } else {
+            view->flagsChanged(mod);
+            menuBar->mouseMoved(menuPoint(event.motion.x, event.motion.y));
+        }
+        break;
+    }
+    case SDL_KEYDOWN: {
+        const SDL_KeyboardEvent& key = event.key;
+        view->flagsChanged(key.keysym.mod);
+        if (menuBar->isOpen()) {
+            // An open menu takes the keyboard; Escape closes it.
+            if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) menuBar->close();
+            view->keyHandledElsewhere();
+            break;
+        }
+        if (key.keysym.mod & KMOD_CTRL) {
+            if (view->performKeyEquivalent(key)) break;
+            const std::string text = ScreenView::keyText(key.keysym.sym);
+            if (text.size() == 1 && !key.repeat && menuBar->performKeyEquivalent(text[0])) {
+                view->keyHandledElsewhere();
+                break;
+            }
+        }
+        view->keyDown(key);
+        break;
+    }
+    case SDL_KEYUP:
+        view->flagsChanged(event.key.keysym.mod);
+        break;
+    case SDL_TEXTINPUT:
+        if (!menuBar->isOpen()) view->textInput(event.text.text);
+        break;
+    default: break;
+    }
+}
+
+void AppDelegate::render() {
+    needsDisplay_ = false;
+    const int z = int(zoom_);
+    menuGeneration_ = menuBar->screen->generation.load();
+    SDL_Texture* menus = menuTexture_->update(*menuBar->screen, renderer);
+    if (menus) {
+        const SDL_Rect source{0, 0, int(Screen::width), int(MenuBar::height)};
+        const SDL_Rect bar{0, 0, int(Screen::width) * z, int(MenuBar::height) * z};
+        SDL_RenderCopy(renderer, menus, &source, &bar);
+    }
+    const SDL_Rect game{0, int(MenuBar::height) * z, int(Screen::width) * z, int(Screen::height) * z};
+    view->draw(renderer, game);
+    if (menus && menuBar->isOpen()) {
+        const Rect a = menuBar->openArea();
+        const SDL_Rect source{int(a.left), int(a.top), int(a.width()), int(a.height())};
+        const SDL_Rect dest{int(a.left) * z, int(a.top) * z, int(a.width()) * z, int(a.height()) * z};
+        SDL_RenderCopy(renderer, menus, &source, &dest);
+    }
+    SDL_RenderPresent(renderer);
+}

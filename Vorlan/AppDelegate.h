@@ -1,0 +1,161 @@
+#pragma once
+// AppDelegate: assembles and runs the desktop application. It builds the application host, the
+// Toolbox in colour or black and white, restores the saved high scores, builds the Game, the
+// window with its menu bar and screen view, and the sound output, and runs the game on a thread
+// of its own while the main thread runs SDL's event loop. It owns the user's settings for zoom,
+// colour and the gate sound, the quit handshake with the game, the about box and the periodic
+// screen captures asked for by VR_CAPTURE.
+//
+// Sections: entry and start-up; settings and menu actions; quitting; the event loop.
+//
+// Main thread only. The game reaches the delegate only through the host's onQuit, which the host
+// runs on the main thread.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MenuBar.h"
+
+class AppHost;
+class Game;
+class MainQueue;
+class ScreenTexture;
+class ScreenView;
+class Settings;
+class SoundPlayer;
+class Toolbox;
+
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+public:
+    // The restart alert's buttons.
+    enum class RestartChoice { startAgain, later };
+
+    // ---- entry and start-up ------------------------------------------------------------------
+
+    // The desktop application, from the entry: builds the delegate with the user's settings and
+    // data folder, starts it and runs the event loop until the application terminates, then ends
+    // the process with status 0 (1 when no window can be opened). It never returns: the game
+    // thread is not joined and may still be running, so the process ends without unwinding.
+    [[noreturn]] static void main(const std::vector<std::string>& arguments);
+
+    // `arguments` is the command line, kept for a relaunch. Builds the host on `settings` and
+    // the saved-resources file; nothing else happens until applicationDidFinishLaunching.
+    AppDelegate(std::shared_ptr<Settings> settings, std::filesystem::path savedResourcesFile,
+                std::vector<std::string> arguments);
+    ~AppDelegate();
+
+    const std::shared_ptr<Settings> settings;
+    const std::shared_ptr<MainQueue> mainQueue;
+    const std::shared_ptr<AppHost> host;
+    std::shared_ptr<Toolbox> toolbox;
+    std::shared_ptr<Game> game;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<ScreenView> view;
+    std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<MenuBar> menuBar;
+    bool quitting = false;
+
+    // Asks whether to start again now in the other colour mode. The default shows SDL's message
+    // box; tests answer it themselves.
+    std::function<RestartChoice(const std::string& message)> askRestart;
+    // Starts a new instance of this program with the same arguments; the default spawns
+    // /proc/self/exe. Its failure is ignored.
+    std::function<void()> relaunch;
+
+    // The start-up sequence, after SDL's video has started: toolbox, gate-sound flag, saved
+    // resources, game, quit hook, menus, view, window, zoom, sound, the game thread, captures.
+    // Returns false, having said why on standard error, when the window or the game thread
+    // cannot be made.
+    bool applicationDidFinishLaunching();
+    // Builds the toolbox, restores the saved resources into it and builds the game: the part of
+    // start-up that needs no window.
+    void buildGame();
+    void buildMenus();
+
+    // ---- settings and menu actions -----------------------------------------------------------
+
+    // "Color" as stored, true when absent.
+    bool colorMode() const;
+    // The zoom for a first start: 2 when the display's usable area is at least 1024 x 724 or
+    // there is no display to ask, else 1.
+    static int64_t defaultZoom(std::optional<SDL_Rect> usableBounds);
+    // The stored zoom when it is 1 or 2, else defaultZoom.
+    static int64_t chooseZoom(std::optional<int64_t> stored, std::optional<SDL_Rect> usableBounds);
+
+    // Shows the game at 1x or 2x: sizes the window, checks the matching menu item, stores "Zoom".
+    void setZoom(int64_t z);
+    // "Colour" (want true) or "Black and White": when it differs from the stored choice, stores
+    // it, releases the mouse and offers to start again; "Start Again" relaunches and terminates,
+    // "Later" keeps this process in its mode. The menu's check marks follow the stored choice.
+    void setColor(bool want);
+    // Flips "Original Gate Sound"; takes effect at the game's next sound.
+    void toggleGateSound();
+    // The about box.
+    void about();
+    // The text of the about box: the name and version, then the play instructions.
+    std::string aboutText() const;
+    void perform(MenuBar::Command command);
+
+    // ---- quitting ----------------------------------------------------------------------------
+
+    // Ctrl+Q and "Quit Vorlan": asks the game to quit with its own key (Command-Q) and
+    // terminates in any case 2 s later; once the game has quit (quitting), at once.
+    void quitGame();
+    // The host's onQuit: the game has ended itself.
+    void gameQuit();
+    // Ends the event loop; the process then ends.
+    void terminate();
+    bool terminated() const { return !running_; }
+    // Gives the pointer back if the view has it.
+    void releaseCapture();
+
+    // Every 3 s, when VR_CAPTURE names a folder: app01.png, app02.png, ... of the screen at
+    // scale 1 in that folder. Write errors are ignored.
+    void startCaptures();
+
+    // ---- the event loop ----------------------------------------------------------------------
+
+    // Runs until terminate: SDL's events, work posted by the game thread, timers, and the 60 Hz
+    // redraw poll, which draws only when the screen or the menu bar has changed.
+    void runLoop();
+    // One SDL event.
+    void handle(const SDL_Event& event);
+    // Draws the window: menu bar, game view, open menu.
+    void render();
+
+    // Runs `action` on the main thread after `delay`, and then every `interval` when one is
+    // given.
+    void schedule(std::chrono::duration<double> delay, std::function<void()> action,
+                  std::optional<std::chrono::duration<double>> interval = std::nullopt);
+    // Runs the timers that are due. Returns when the next one is due.
+    std::chrono::steady_clock::time_point runTimers(std::chrono::steady_clock::time_point now);
+
+private:
+    struct Timer {
+        std::chrono::steady_clock::time_point due;
+        std::optional<std::chrono::steady_clock::duration> interval;
+        std::function<void()> action;
+    };
+
+    Point menuPoint(int32_t x, int32_t y) const;
+    void refreshColorItems();
+    void startGameThread();
+
+    std::vector<std::string> arguments_;
+    std::vector<Timer> timers_;
+    bool running_ = true;
+    bool needsDisplay_ = true;
+    int64_t zoom_ = 2;
+    int64_t menuGeneration_ = -1;
+    uint32_t wakeEvent_ = 0;
+    std::unique_ptr<ScreenTexture> menuTexture_;
+};

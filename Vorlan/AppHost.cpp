@@ -1,0 +1,255 @@
+#include "AppHost.h"
+
+#include <SDL.h>
+#include <plist/plist.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <span>
+#include <thread>
+
+#include "AtomicFile.h"
+#include "MainQueue.h"
+#include "Settings.h"
+#include "Toolbox.h"
+
+// ---- construction -----------------------------------------------------------------------------
+
+AppHost::AppHost(std::shared_ptr<Settings> settings, std::filesystem::path savedResourcesFile,
+                 std::shared_ptr<MainQueue> mainQueue)
+    : settings(std::move(settings)),
+      savedResourcesFile(std::move(savedResourcesFile)),
+      mainQueue(std::move(mainQueue)) {}
+
+// ---- the view's side --------------------------------------------------------------------------
+
+int64_t AppHost::toolboxModifiers(uint16_t sdl) {
+    int64_t bits = 0;
+    if (sdl & KMOD_CTRL) bits |= Toolbox::cmdKey;
+    if (sdl & KMOD_SHIFT) bits |= Toolbox::shiftKey;
+    if (sdl & KMOD_CAPS) bits |= Toolbox::alphaLock;
+    if (sdl & KMOD_ALT) bits |= Toolbox::optionKey;
+    return bits;
+}
+
+void AppHost::setModifiers(uint16_t sdlModifiers) { setToolboxModifiers(toolboxModifiers(sdlModifiers)); }
+
+void AppHost::setToolboxModifiers(int64_t bits) {
+    std::lock_guard<std::mutex> hold(lock_);
+    modifiers_ = bits;
+}
+
+void AppHost::keyDown(uint8_t chr, int64_t code, bool isRepeat) {
+    std::lock_guard<std::mutex> hold(lock_);
+    events_.push_back(HostEvent::keyDown(chr, code, modifiers_, isRepeat));
+}
+
+void AppHost::mouseDown() {
+    std::lock_guard<std::mutex> hold(lock_);
+    events_.push_back(HostEvent::mouseDown(modifiers_));
+}
+
+void AppHost::addMovement(double dh, double dv) {
+    std::lock_guard<std::mutex> hold(lock_);
+    movement_.first += dh;
+    movement_.second += dv;
+}
+
+// ---- MacHost ----------------------------------------------------------------------------------
+
+double AppHost::now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void AppHost::idle() { std::this_thread::sleep_for(std::chrono::microseconds(1000)); }
+
+void AppHost::sleep(double seconds) {
+    if (!(seconds > 0)) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::optional<HostEvent> AppHost::takeEvent() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (events_.empty()) return std::nullopt;
+    HostEvent event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+void AppHost::flushEvents() {
+    std::lock_guard<std::mutex> hold(lock_);
+    events_.clear();
+}
+
+std::pair<int64_t, int64_t> AppHost::takeMouseMovement() {
+    std::lock_guard<std::mutex> hold(lock_);
+    const double dh = std::trunc(movement_.first);
+    const double dv = std::trunc(movement_.second);
+    movement_.first -= dh;
+    movement_.second -= dv;
+    return {static_cast<int64_t>(dh), static_cast<int64_t>(dv)};
+}
+
+int64_t AppHost::modifiers() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return modifiers_;
+}
+
+int64_t AppHost::soundVolume() {
+    const std::optional<int64_t> stored = settings->integer(Settings::speakerVolumeKey);
+    if (!stored) return 7;
+    return std::clamp<int64_t>(*stored, 0, 7);
+}
+
+void AppHost::setSoundVolume(int64_t volume) {
+    settings->setInteger(Settings::speakerVolumeKey, std::clamp<int64_t>(volume, 0, 7));
+}
+
+void AppHost::saveResources(const std::vector<SavedResource>& resources) {
+    const std::vector<SavedResource> all = merged(loadSavedResources(savedResourcesFile), resources);
+    const std::string xml = propertyList(all);
+    if (xml.empty()) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(savedResourcesFile.parent_path(), ignored);
+    const std::optional<std::string> error = AtomicFile::write(
+        savedResourcesFile, std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    if (error && !saveFailureReported_) {
+        std::fprintf(stderr, "vorlan: high scores not saved: %s\n", error->c_str());
+        saveFailureReported_ = true;
+    }
+}
+
+void AppHost::beep() {
+    mainQueue->post([this] {
+        if (onBeep) onBeep();
+    });
+}
+
+void AppHost::quit() {
+    mainQueue->post([this] {
+        if (onQuit) onQuit();
+    });
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+// ---- the saved-resources file -----------------------------------------------------------------
+
+std::filesystem::path AppHost::savedResourcesURL() {
+    std::filesystem::path folder;
+    if (char* pref = SDL_GetPrefPath(nullptr, "Vorlan")) {
+        folder = pref;
+        SDL_free(pref);
+    } else {
+        // SDL finds no home folder without HOME; the user database still knows it.
+        const passwd* pw = getpwuid(getuid());
+        const char* data = std::getenv("XDG_DATA_HOME");
+        if (data && *data == '/') {
+            folder = std::filesystem::path(data) / "Vorlan";
+        } else {
+            folder = std::filesystem::path(pw && pw->pw_dir ? pw->pw_dir : ".") / ".local" / "share" / "Vorlan";
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    return folder / "High Scores.plist";
+}
+
+namespace {
+
+// Owns a parsed property list for the length of one load.
+struct PlistHolder {
+    plist_t node = nullptr;
+    ~PlistHolder() {
+        if (node) plist_free(node);
+    }
+};
+
+std::optional<SavedResource> savedResource(plist_t entry) {
+    if (plist_get_node_type(entry) != PLIST_DICT) return std::nullopt;
+    plist_t type = plist_dict_get_item(entry, "type");
+    plist_t id = plist_dict_get_item(entry, "id");
+    plist_t data = plist_dict_get_item(entry, "data");
+    if (!type || plist_get_node_type(type) != PLIST_STRING) return std::nullopt;
+    if (!id || plist_get_node_type(id) != PLIST_UINT) return std::nullopt;
+    if (!data || plist_get_node_type(data) != PLIST_DATA) return std::nullopt;
+
+    SavedResource resource;
+    char* text = nullptr;
+    plist_get_string_val(type, &text);
+    if (!text) return std::nullopt;
+    resource.type = text;
+    std::free(text);
+
+    // Property-list integers are signed; this library keeps them as their 64-bit pattern.
+    uint64_t bits = 0;
+    plist_get_uint_val(id, &bits);
+    resource.id = static_cast<int64_t>(bits);
+
+    char* bytes = nullptr;
+    uint64_t length = 0;
+    plist_get_data_val(data, &bytes, &length);
+    if (bytes) {
+        resource.data.assign(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
+        std::free(bytes);
+    }
+    return resource;
+}
+
+}  // namespace
+
+std::vector<SavedResource> AppHost::loadSavedResources(const std::filesystem::path& file) {
+    const std::optional<std::string> text = AtomicFile::read(file);
+    if (!text || text->empty() || text->size() > std::numeric_limits<uint32_t>::max()) return {};
+    PlistHolder root;
+    plist_from_memory(text->data(), static_cast<uint32_t>(text->size()), &root.node);
+    if (!root.node || plist_get_node_type(root.node) != PLIST_ARRAY) return {};
+
+    std::vector<SavedResource> resources;
+    const uint32_t count = plist_array_get_size(root.node);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (auto resource = savedResource(plist_array_get_item(root.node, i))) resources.push_back(std::move(*resource));
+    }
+    return resources;
+}
+
+std::vector<SavedResource> AppHost::merged(const std::vector<SavedResource>& old,
+                                           const std::vector<SavedResource>& list) {
+    std::vector<SavedResource> result;
+    for (const SavedResource& entry : old) {
+        const bool replaced = std::any_of(list.begin(), list.end(), [&](const SavedResource& r) {
+            return r.type == entry.type && r.id == entry.id;
+        });
+        if (!replaced) result.push_back(entry);
+    }
+    result.insert(result.end(), list.begin(), list.end());
+    return result;
+}
+
+std::string AppHost::propertyList(const std::vector<SavedResource>& resources) {
+    PlistHolder root;
+    root.node = plist_new_array();
+    for (const SavedResource& r : resources) {
+        plist_t entry = plist_new_dict();
+        plist_dict_set_item(entry, "type", plist_new_string(r.type.c_str()));
+        plist_dict_set_item(entry, "id", plist_new_uint(static_cast<uint64_t>(r.id)));
+        plist_dict_set_item(entry, "data",
+                            plist_new_data(reinterpret_cast<const char*>(r.data.data()), r.data.size()));
+        plist_array_append_item(root.node, entry);
+    }
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.node, &xml, &length);
+    if (!xml) return {};
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}

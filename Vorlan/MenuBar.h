@@ -1,0 +1,118 @@
+#pragma once
+// MenuBar: the strip of menus above the game view, drawn by the core's own QuickDraw in the
+// system font into a black-and-white screen of its own, as a classic menu bar would be. The
+// window shows that screen's top `height` rows above the game and, while a menu is open, the
+// menu's drop-down over the game.
+//
+//   "Vorlan"  About Vorlan / Hide Vorlan (Ctrl+H) / Quit Vorlan (Ctrl+Q)
+//   "View"    Actual Size (Ctrl+1) / Double Size (Ctrl+2) / Colour / Black and White
+//   "Sound"   Original Gate Sound
+//   "Window"  Minimize (Ctrl+M)
+//
+// A click on a title opens its menu, a click on a title that is open closes it, and a button
+// released over an item chooses it (so both press-drag-release and click-then-click work); a
+// click anywhere else closes the menu. The menu bar does not act itself: it reports the chosen
+// Command to `onCommand`, after closing the menu.
+//
+// Coordinates are the window's, divided by the zoom: the bar is v 0 to height - 1 and the game
+// view starts at v = height. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Graphics.h"
+
+class QuickDraw;
+class Screen;
+
+class MenuBar {
+public:
+    static constexpr int64_t height = 20;
+    static constexpr int64_t itemHeight = 16;
+
+    enum class Command {
+        about,
+        hide,
+        quit,
+        actualSize,
+        doubleSize,
+        colour,
+        blackAndWhite,
+        originalGateSound,
+        minimize,
+    };
+
+    struct Item {
+        std::string title;                 // empty: a separator
+        std::optional<Command> command;    // absent for a separator
+        char key = 0;                      // Ctrl + this key chooses the item; 0 for none
+        bool checked = false;
+        Rect frame;                        // where the item is drawn when its menu is open
+    };
+
+    struct Menu {
+        std::string title;
+        std::vector<Item> items;
+        Rect titleFrame;                   // the title's box in the bar
+        Rect dropdown;                     // the open menu's box, frame included, shadow not
+    };
+
+    MenuBar();
+    ~MenuBar();
+    MenuBar(const MenuBar&) = delete;
+    MenuBar& operator=(const MenuBar&) = delete;
+
+    // The menus in bar order, laid out.
+    std::vector<Menu> menus;
+    // Receives the chosen command.
+    std::function<void(Command)> onCommand;
+
+    // The image: the bar in rows 0 to height - 1 and, while a menu is open, its drop-down. Its
+    // generation moves on every change.
+    const std::shared_ptr<Screen> screen;
+
+    // ---- state -------------------------------------------------------------------------------
+
+    // The open menu's index, or -1.
+    int64_t openMenu = -1;
+    // The highlighted item of the open menu, or -1.
+    int64_t highlighted = -1;
+
+    bool isOpen() const { return openMenu >= 0; }
+    // The area the open menu covers, its shadow included; an empty rectangle when none is open.
+    Rect openArea() const;
+    // Whether a check mark is shown for `command`; setting it redraws.
+    bool isChecked(Command command) const;
+    void setChecked(Command command, bool checked);
+
+    // ---- input -------------------------------------------------------------------------------
+
+    // A button press at `where`. Returns whether the menu bar took it: it takes every press
+    // while a menu is open, and presses in the bar.
+    bool mouseDown(Point where);
+    // The button released at `where`: chooses the highlighted item under it, if any.
+    void mouseUp(Point where);
+    // Motion to `where`: moves the highlight, and switches menus when it crosses to another
+    // title while one is open.
+    void mouseMoved(Point where);
+    // Ctrl + `key` (lower case): chooses the item with that key equivalent. Returns whether one
+    // has it.
+    bool performKeyEquivalent(char key);
+    void close();
+
+    // Redraws the screen from the state; the methods above call it on every change.
+    void draw();
+
+private:
+    void layout();
+    void choose(const Item& item);
+    std::optional<int64_t> titleAt(Point where) const;
+    std::optional<int64_t> itemAt(Point where) const;
+    void drawMenu(const Menu& menu);
+
+    const std::shared_ptr<QuickDraw> qd_;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// ScreenView: the game's part of the window. It shows the Screen scaled by 1 or 2 with hard
+// pixel edges, redrawn only when the screen's generation has moved, and turns the user's input
+// into host input: it captures the mouse on the first click (hidden pointer, relative motion
+// only), lets it go on Escape, translates keys into the character codes the game expects and
+// keeps the host's modifiers current.
+//
+// Keys. SDL reports a key press (SDL_KEYDOWN, with its scancode and the auto-repeat flag) and,
+// separately, the text it typed (SDL_TEXTINPUT, right after it). Return, Tab, Backspace, Delete,
+// keypad Enter and the arrows are passed from the key press with the fixed characters of
+// specialKeyCharacter; Escape only releases the mouse. With Ctrl (the Command key here) held, the
+// key's own unshifted character is passed at once. Any other key waits for its text, which is
+// passed when it is exactly one Mac OS Roman character and ignored otherwise. Key codes are the
+// classic Macintosh virtual key codes (A = 0, Return = 36, ...), translated from the scancode.
+//
+// Main thread only; the game thread writes the screen under its lock and `draw` copies it whole,
+// so a frame is never torn.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScreenTexture.h"
+
+class AppHost;
+class Screen;
+
+class ScreenView {
+public:
+    // The key code passed for a key that has none of its own (text from an input method).
+    static constexpr int64_t unknownKeyCode = 0xFF;
+    static constexpr int64_t escapeKeyCode = 53;
+
+    ScreenView(std::shared_ptr<Screen> screen, std::shared_ptr<AppHost> host);
+    ScreenView(const ScreenView&) = delete;
+    ScreenView& operator=(const ScreenView&) = delete;
+
+    const std::shared_ptr<Screen> screen;
+    const std::shared_ptr<AppHost> host;
+    // 1 or 2: the delegate's zoom.
+    int64_t scale = 2;
+    // The screen generation last seen by the redraw poll.
+    int64_t lastGeneration = -1;
+    // Whether the mouse is captured.
+    bool captured = false;
+    // The window whose pointer is captured. Without one (in tests) capturing changes the flag
+    // only.
+    SDL_Window* window = nullptr;
+
+    // ---- drawing -------------------------------------------------------------------------------
+
+    // The 60 Hz redraw poll: true, once, each time the screen's generation has moved.
+    bool generationMoved();
+    // Copies the screen into the view's texture when it changed since the last copy, then draws
+    // the texture into `dest` of `renderer` without interpolation.
+    void draw(SDL_Renderer* renderer, const SDL_Rect& dest);
+
+    // ---- input -------------------------------------------------------------------------------
+
+    // A click in the view: captures the mouse if it is free, then passes the click to the game
+    // (the capturing click included).
+    void mouseDown(uint16_t sdlModifiers);
+    // Motion by (dx, dy) screen pixels; reaches the game only while the mouse is captured.
+    void mouseMoved(uint16_t sdlModifiers, double dx, double dy);
+    void flagsChanged(uint16_t sdlModifiers);
+    // A key press (see the header comment).
+    void keyDown(const SDL_KeyboardEvent& event);
+    // The text typed by the latest key press.
+    void textInput(std::string_view utf8);
+    // A key press with Ctrl held, offered before the menus see it: the game's own command keys
+    // (Ctrl with a, z, s, r, /, [ or ]) are passed to the game and reported handled; any other
+    // is left to the menus.
+    bool performKeyEquivalent(const SDL_KeyboardEvent& event);
+    // A key press the menus handled: its text, if any comes, must not reach the game.
+    void keyHandledElsewhere();
+    // Gives the pointer back (shown, moving freely) if it is captured.
+    void releaseCapture();
+
+    // ---- tables ------------------------------------------------------------------------------
+
+    // The classic Macintosh virtual key code of a key, unknownKeyCode for keys without one.
+    static int64_t macKeyCode(SDL_Scancode scancode);
+    // The fixed character of Return 13, Tab 9, Delete and Forward Delete 8, keypad Enter 3 and
+    // the arrows (left 28, right 29, up 30, down 31), by virtual key code; nothing for others.
+    static std::optional<uint8_t> specialKeyCharacter(int64_t macCode);
+    // The one Mac OS Roman byte of `utf8`; nothing when the text is empty, longer than one
+    // character, or has no Mac OS Roman equivalent.
+    static std::optional<uint8_t> macRomanCharacter(std::string_view utf8);
+    // The key's own character as UTF-8, lower case (no Shift, no other modifier), or empty for
+    // keys that type nothing.
+    static std::string keyText(SDL_Keycode keycode);
+    // Whether the key's text with Ctrl held is one of the game's command keys.
+    static bool isGameCommandKey(std::string_view text);
+
+private:
+    void capture();
+
+    // What to do with the next text event: it belongs to the latest key press.
+    enum class TextState { free, awaited, suppressed };
+    TextState textState_ = TextState::free;
+    int64_t pendingCode_ = unknownKeyCode;
+    bool pendingRepeat_ = false;
+
+    ScreenTexture texture_;
+};

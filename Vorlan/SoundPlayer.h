@@ -1,0 +1,45 @@
+#pragma once
+// SoundPlayer: the game's audio output. It opens the default SDL audio device for mono 32-bit
+// float samples at the device's own rate, in buffers of 512 to 1024 samples, and fills each
+// buffer from Toolbox::renderAudio on SDL's audio thread. Without a usable device it writes one
+// line "audio engine: <reason>" to standard error and the game runs silent.
+//
+// Built and destroyed on the main thread, after SDL_Init; the audio subsystem is started here.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Toolbox;
+
+class SoundPlayer {
+public:
+    // Opens the device and starts playing at once.
+    explicit SoundPlayer(std::shared_ptr<Toolbox> toolbox);
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+    // The buffer length for a device rate: 512 samples up to 48 kHz, 1024 above, so a buffer
+    // lasts about 11 to 21 ms.
+    static int64_t bufferSamples(int64_t rate);
+
+    // Whether a device is playing, its rate in Hz (0 when none) and, when none, the reason.
+    bool playing() const { return device_ != 0; }
+    int64_t rate() const { return rate_; }
+    const std::string& failure() const { return failure_; }
+
+    // Stops the device; the callback does not run again afterwards. Called before the process
+    // ends, so that no buffer is being filled while the program comes down.
+    void stop();
+
+private:
+    static void fill(void* userdata, Uint8* stream, int length);
+
+    const std::shared_ptr<Toolbox> toolbox_;
+    SDL_AudioDeviceID device_ = 0;
+    int64_t rate_ = 0;
+    std::string failure_;
+};
