@@ -35,7 +35,8 @@ FACES = [
     ("helvB24", "vorlan-sans-bold-24.bdf", "Vorlan Sans", "Bold", ("resource", 19480)),
 ]
 
-# Stand-ins for characters a face may lack: the Greek letters for the mathematical signs.
+# Stand-ins for characters a face may lack: the Greek capital delta for the increment sign, the
+# ohm sign for the Greek capital omega, the space for the non-breaking space.
 STAND_INS = {0x2206: 0x0394, 0x03A9: 0x2126, 0x00A0: 0x0020}
 
 
