@@ -1085,6 +1085,7 @@ std::optional<Header> readHeader(const SourceFile& source, const Statement& s, D
 }  // namespace
 
 void compilePictures(const SourceFile& source, ImageSet& images, Diagnostics& diagnostics) {
+    const size_t errorsBefore = diagnostics.messages.size();
     std::vector<Statement> statements = readStatements(source, diagnostics);
     if (statements.empty()) return diagnostics.error(source.name, 0, "no 'picture' line");
     const auto header = readHeader(source, statements.front(), diagnostics);
@@ -1093,7 +1094,7 @@ void compilePictures(const SourceFile& source, ImageSet& images, Diagnostics& di
     const Library library = loadLibrary(source);
 
     const auto plain = PageCompiler(source, library, diagnostics, true).compile(statements, header->version, header->frame);
-    if (!plain) return;
+    if (!plain || diagnostics.messages.size() != errorsBefore) return;  // a refused line: no half a page
     const int64_t line = header->line;
     images.add(Image::app, Resource("PICT", header->id, std::nullopt, *plain), source.name, line, diagnostics);
     if (header->colourId) {
