@@ -8,6 +8,9 @@
 // is exactly what a JSON library would write for that value (sorted keys, no spaces).
 
 #include <charconv>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "Game.h"
 #include "Truncate.h"
@@ -16,23 +19,35 @@ namespace {
 
 class StateWriter {
 public:
+    // Text goes into a small local buffer through a plain pointer and reaches `out` in pieces
+    // of a few kilobytes: appending each comma and digit to the string itself costs a length
+    // check and a possible reallocation per character, which dominated a long replay.
     explicit StateWriter(std::string& out) : out_(out) {}
+    ~StateWriter() { flush(); }
 
-    void begin() { out_ += '{'; }
-    void end() { out_ += '}'; }
+    void begin() { put('{'); }
+    void end() { put('}'); }
 
     void key(const char* name) {
-        if (!firstKey_) out_ += ',';
+        const size_t length = std::strlen(name);
+        ensure(length + 4);
+        if (!firstKey_) *p_++ = ',';
         firstKey_ = false;
-        out_ += '"';
-        out_ += name;
-        out_ += "\":";
+        *p_++ = '"';
+        std::memcpy(p_, name, length);
+        p_ += length;
+        *p_++ = '"';
+        *p_++ = ':';
         firstItem_ = true;
     }
 
     void boolean(const char* name, bool b) {
         key(name);
-        out_ += b ? "true" : "false";
+        ensure(5);
+        const char* text = b ? "true" : "false";
+        const size_t length = b ? 4 : 5;
+        std::memcpy(p_, text, length);
+        p_ += length;
     }
     void integer(const char* name, int64_t v) {
         key(name);
@@ -41,15 +56,17 @@ public:
 
     // Arrays are written item by item between open() and close().
     void open() {
+        ensure(2);
         separator();
-        out_ += '[';
+        *p_++ = '[';
         firstItem_ = true;
     }
     void close() {
-        out_ += ']';
+        put(']');
         firstItem_ = false;
     }
     void item(int64_t v) {
+        ensure(kNumberRoom + 1);
         separator();
         number(v);
     }
@@ -71,6 +88,21 @@ public:
         item(s16(p.h));
         close();
     }
+    // A whole value made by another writer, written as the next item (or as the value of the
+    // key just written).
+    void value(std::string_view text) {
+        ensure(1);
+        separator();
+        if (text.size() > kBufferSize / 2) {
+            flush();
+            out_.append(text);
+        } else {
+            ensure(text.size());
+            std::memcpy(p_, text.data(), text.size());
+            p_ += text.size();
+        }
+        firstItem_ = false;
+    }
     template <size_t N>
     void pair(const char* name, const std::array<int64_t, N>& values, int64_t (*view)(int64_t)) {
         key(name);
@@ -80,33 +112,84 @@ public:
     }
 
 private:
+    // Room for any 64-bit integer in decimal, sign included.
+    static constexpr size_t kNumberRoom = 20;
+    static constexpr size_t kBufferSize = 4096;
+
+    void flush() {
+        out_.append(buffer_, static_cast<size_t>(p_ - buffer_));
+        p_ = buffer_;
+    }
+    // Makes room for `n` more bytes (n is far below the buffer's size).
+    void ensure(size_t n) {
+        if (static_cast<size_t>(buffer_ + kBufferSize - p_) < n) flush();
+    }
+    void put(char c) {
+        ensure(1);
+        *p_++ = c;
+    }
+    // The caller has ensured the room.
     void separator() {
-        if (!firstItem_) out_ += ',';
+        if (!firstItem_) *p_++ = ',';
         firstItem_ = false;
     }
     void number(int64_t v) {
-        char buf[24];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-        (void)ec;
-        out_.append(buf, end);
+        ensure(kNumberRoom);
+        // Most values are small coordinates, counters and the free-slot mark -2.
+        if (v > -100 && v < 100) {
+            if (v < 0) {
+                *p_++ = '-';
+                v = -v;
+            }
+            if (v >= 10) *p_++ = static_cast<char>('0' + v / 10);
+            *p_++ = static_cast<char>('0' + v % 10);
+            return;
+        }
+        p_ = std::to_chars(p_, buffer_ + kBufferSize, v).ptr;
     }
 
     std::string& out_;
+    char buffer_[kBufferSize];
+    char* p_ = buffer_;
     bool firstKey_ = true;
     bool firstItem_ = true;
 };
 
-void writeItems(StateWriter& w, const std::array<ItemRec, Game::kItems>& items) {
-    w.open();
-    for (int64_t k = 1; k < Game::kItems; ++k) {
-        const ItemRec& it = items[k];
-        w.open();
-        w.rectItems(it.r);
-        w.item(s16(it.kind));
-        w.close();
+// An item table's text with the table it was made from. The three item tables (the wave's and
+// the two players' saved ones) make up more than half of every record but change only when an
+// item is taken or a wave begins, so each keeps its last text and is written afresh only when
+// its contents differ. The cache is per thread (the game thread) and keyed by contents alone,
+// so any number of games can share it.
+struct ItemsText {
+    std::array<ItemRec, Game::kItems> items{};
+    std::string text;
+    bool valid = false;
+};
+static_assert(std::has_unique_object_representations_v<ItemRec>, "items are compared byte by byte");
+
+void writeItems(StateWriter& w, const std::array<ItemRec, Game::kItems>& items, ItemsText& cache) {
+    if (!cache.valid || std::memcmp(cache.items.data(), items.data(), sizeof items) != 0) {
+        cache.text.clear();
+        {
+            StateWriter fresh(cache.text);
+            fresh.open();
+            for (int64_t k = 1; k < Game::kItems; ++k) {
+                const ItemRec& it = items[k];
+                fresh.open();
+                fresh.rectItems(it.r);
+                fresh.item(s16(it.kind));
+                fresh.close();
+            }
+            fresh.close();
+        }
+        cache.items = items;
+        cache.valid = true;
     }
-    w.close();
+    w.value(cache.text);
 }
+
+// The caches of gItems and of the two entries of gSavedItems.
+thread_local std::array<ItemsText, 3> itemsCache;
 
 void writeWaveRec(StateWriter& w, const WaveRec& r) {
     w.open();
@@ -181,7 +264,7 @@ void Game::appendLockstepState(std::string& out) const {
     w.boolean("gInAttract", gInAttract);
     w.boolean("gInWave", gInWave);
     w.key("gItems");
-    writeItems(w, gItems);
+    writeItems(w, gItems, itemsCache[0]);
     w.integer("gLastInput", gLastInput);
     w.integer("gLives", gLives);
     w.integer("gMaxSpeed", gMaxSpeed);
@@ -223,7 +306,8 @@ void Game::appendLockstepState(std::string& out) const {
     w.pair("gSavedElapsed", gSavedElapsed, s32);
     w.key("gSavedItems");
     w.open();
-    for (const auto& items : gSavedItems) writeItems(w, items);
+    writeItems(w, gSavedItems[0], itemsCache[1]);
+    writeItems(w, gSavedItems[1], itemsCache[2]);
     w.close();
     w.pair("gSavedLives", gSavedLives, s16);
     w.pair("gSavedNextLife", gSavedNextLife, u32);

@@ -104,3 +104,28 @@ TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {
     EXPECT_EQ(state["randSeed"], 1);
     EXPECT_EQ(g.lockstepState(), state);
 }
+
+TEST(LockstepState, ItemTablesAreWrittenAfreshWhenTheyChange) {
+    // The item tables' text is remembered between records; each change must still show.
+    GameRun run;
+    Game& g = *run.game;
+    auto state = [&g] {
+        std::string text;
+        g.appendLockstepState(text);
+        return json::parse(text);
+    };
+    EXPECT_EQ(state()["gItems"][4][4], 0);
+    g.gItems[5] = ItemRec{tlbr(10, 20, 16, 26), 4};
+    EXPECT_EQ(state()["gItems"][4], json::array({10, 20, 16, 26, 4}));
+    g.gItems[5].r.top = -2;
+    g.gSavedItems[1][100].kind = 55;
+    const json after = state();
+    EXPECT_EQ(after["gItems"][4][0], -2);
+    EXPECT_EQ(after["gSavedItems"][1][99][4], 55);
+    EXPECT_EQ(after["gSavedItems"][0][99][4], 0);
+
+    GameRun other;  // another game on the same thread starts from its own tables
+    std::string text;
+    other.game->appendLockstepState(text);
+    EXPECT_EQ(json::parse(text)["gItems"][4][0], 0);
+}
