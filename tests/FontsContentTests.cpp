@@ -198,6 +198,23 @@ TEST(FontsContent, SystemFontFitsTheScoreBar) {
     EXPECT_LE(fonts.width("40", 0, 12, Style()), 14);       // the wave field
 }
 
+TEST(FontsContent, HallOfFameKeepsOffItsRules) {
+    // Rules at v 99 and v 154; the heading above the first, a table's heading and its rows
+    // (baselines top + 11 r - 14) between them.
+    const FontManager fonts;
+    const std::string any = printableAscii();
+    const Rect title = inkBounds(fonts.render(any, 0, 12, Style(), Point(150, 92)));
+    EXPECT_LT(title.bottom, 99);
+    const Rect today = inkBounds(fonts.render(any, 3, 9, Style::bold, Point(32, 112)));
+    const Rect firstRow = inkBounds(fonts.render(any, 3, 9, Style(), Point(32, 129 + 11 - 14)));
+    const Rect lastRow = inkBounds(fonts.render(any, 3, 9, Style(), Point(32, 129 + 33 - 14)));
+    const Rect allTime = inkBounds(fonts.render(any, 3, 9, Style::bold, Point(32, 167)));
+    EXPECT_GT(today.top, 99);
+    EXPECT_LE(today.bottom, firstRow.top);
+    EXPECT_LT(lastRow.bottom, 154);
+    EXPECT_GT(allTime.top, 154);
+}
+
 TEST(FontsContent, LongTextsFitTheScreen) {
     const ResourceManager resources;
     const FontManager fonts;
