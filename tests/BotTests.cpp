@@ -247,8 +247,7 @@ TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
     const std::string dir = testing::TempDir();
     const std::string options =
         writeFile("bot-zero.json", R"({"ticks":0,"note":"kept","events":[{"tick":1,"kind":"key","char":120}]})");
-    const std::string out = dir + "bot-zero-out.json";
-    std::filesystem::remove(out);
+    const std::string out = writeFile("bot-zero-out.json", std::string(5000, 'x'));  // replaced whole
     const Ran r = vorlan("--bot " + options + " " + out);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = readFile(out);
@@ -278,6 +277,7 @@ TEST(BotMode, BadOptionsOrAnUnwritableOutputStopWithStatusTwoAndAMessage) {
         {writeFile("bot-k0.json", R"({"K":0})"), kept, dir + "bot-k0.json", "\"K\" must be 1 or more"},
         {good, dir + "no-such-dir/out.json", dir + "no-such-dir/out.json", "No such file or directory"},
         {good, dir, dir, "Is a directory"},
+        {good, "/dev/full", "/dev/full", "No space left on device"},  // fails at the end
     };
     for (const Case& c : cases) {
         const Ran r = vorlan("--bot " + c.options + " " + c.out);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "GameFixture.h"
@@ -128,4 +131,18 @@ TEST(LockstepState, ItemTablesAreWrittenAfreshWhenTheyChange) {
     std::string text;
     other.game->appendLockstepState(text);
     EXPECT_EQ(json::parse(text)["gItems"][4][0], 0);
+}
+
+TEST(LockstepRun, AnOutputThatFillsUpStopsTheReplayWithStatusTwo) {
+    const std::string dir = testing::TempDir();
+    std::ofstream(dir + "fill.json") << R"({"ticks":400})";
+    const std::string command =
+        std::string(VORLAN_EXE) + " --lockstep " + dir + "fill.json /dev/full 2>" + dir + "fill-stderr.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream err(dir + "fill-stderr.txt");
+    std::string message;
+    std::getline(err, message);
+    EXPECT_EQ(message, "vorlan: /dev/full: No space left on device");
 }

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Game.h"
@@ -36,11 +40,15 @@ std::optional<int64_t> wholeNumber(const nlohmann::json& v) {
     std::exit(2);
 }
 
-// The recording's output: one buffered file, written in large pieces.
+// The recording's output. The game thread gathers lines in one buffer; a writer thread puts
+// the previous buffer into the file meanwhile, so on a machine with a second core the game
+// does not wait for the kernel's copy of every megabyte.
 class Recording {
 public:
     Recording(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
         buffer_.reserve(kFlushAt + 64 * 1024);
+        writing_.reserve(kFlushAt + 64 * 1024);
+        writer_ = std::thread([this] { writerMain(); });
     }
 
     void line(int64_t tick, int64_t calls, const Game& game) {
@@ -51,13 +59,21 @@ public:
         buffer_ += ",\"tick\":";
         number(tick);
         buffer_ += "}\n";
-        if (buffer_.size() >= kFlushAt) flush();
+        if (buffer_.size() >= kFlushAt) handOff();
     }
 
     // Writes what is buffered, closes the file and ends the process: status 0, or 2 with a
-    // message when the bytes could not be written.
+    // message when the bytes could not be written. Called once, on the game thread or (when
+    // the game has returned) on the thread that ran it.
     [[noreturn]] void finish() {
-        flush();
+        handOff();
+        {
+            std::unique_lock lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        writer_.join();
+        if (error_ != 0) fail(path_, std::strerror(error_));
         if (std::fclose(file_) != 0) fail(path_, std::strerror(errno));
         std::fflush(stdout);
         std::_Exit(0);
@@ -72,15 +88,49 @@ private:
         (void)ec;
         buffer_.append(buf, end);
     }
-    void flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-            fail(path_, std::strerror(errno));
+
+    // Gives the filled buffer to the writer once it has finished the previous one, and stops
+    // the run if that one could not be written.
+    void handOff() {
+        if (buffer_.empty()) return;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !pending_; });
+            if (error_ != 0) fail(path_, std::strerror(error_));
+            buffer_.swap(writing_);
+            pending_ = true;
+        }
+        changed_.notify_all();
         buffer_.clear();
+    }
+
+    void writerMain() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return pending_ || closing_; });
+            if (!pending_) return;
+            // The game thread does not touch `writing_` while pending_ is set.
+            lock.unlock();
+            int error = 0;
+            if (std::fwrite(writing_.data(), 1, writing_.size(), file_) != writing_.size())
+                error = errno != 0 ? errno : EIO;
+            lock.lock();
+            if (error != 0 && error_ == 0) error_ = error;
+            pending_ = false;
+            changed_.notify_all();
+        }
     }
 
     std::FILE* file_;
     std::string path_;
-    std::string buffer_;
+    std::string buffer_;    // filled by the game thread
+    std::string writing_;   // being written by the writer thread while pending_
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool pending_ = false;  // writing_ holds bytes for the writer
+    bool closing_ = false;  // no more bytes will come
+    int error_ = 0;         // the errno of the first failed write
+    std::thread writer_;
 };
 
 }  // namespace
@@ -190,7 +240,10 @@ void bot(const std::string& optionsPath, const std::string& outPath) {
     };
     clock->stop = [&options, &outPath, file, g, c, &maxWave] {
         const std::string text = Bot::scriptText(options, c->recorded);
-        if (std::fflush(file) != 0 || ::ftruncate(fileno(file), 0) != 0) fail(outPath, std::strerror(errno));
+        // A regular file loses its old contents now; a device or a pipe is simply written to.
+        struct stat info {};
+        if (::fstat(fileno(file), &info) != 0) fail(outPath, std::strerror(errno));
+        if (S_ISREG(info.st_mode) && ::ftruncate(fileno(file), 0) != 0) fail(outPath, std::strerror(errno));
         if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) fail(outPath, std::strerror(errno));
         if (std::fclose(file) != 0) fail(outPath, std::strerror(errno));
         std::printf("%zu events; wave %lld reached; score %lld\n", c->recorded.size(),
