@@ -31,30 +31,12 @@
 #include <vector>
 
 #include "SourceFormat.h"
+#include "SourceText.h"
 #include "Truncate.h"
 
 namespace {
 
 // ---- reading the BDF text ---------------------------------------------------------------------
-
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> list;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
-        const size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r') ++i;
-        if (i > start) list.push_back(s.substr(start, i - start));
-    }
-    return list;
-}
-
-std::optional<int64_t> integer(std::string_view text) {
-    int64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 // A property's value as written after its name: a quoted string ("" stands for one quote) or
 // a bare word. Absent when a quoted string is not closed.

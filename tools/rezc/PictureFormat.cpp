@@ -56,6 +56,7 @@
 
 #include "Bytes.h"
 #include "SourceFormat.h"
+#include "SourceText.h"
 #include "Truncate.h"
 
 namespace fs = std::filesystem;
@@ -218,13 +219,6 @@ std::vector<Statement> readStatements(const SourceFile& source, Diagnostics& dia
         }
     }
     return statements;
-}
-
-std::optional<int64_t> integer(std::string_view text) {
-    int64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 const std::array<std::string_view, 16> kColourNames = {

@@ -23,37 +23,13 @@
 #include <vector>
 
 #include "SourceFormat.h"
+#include "SourceText.h"
 #include "Truncate.h"
 
 namespace {
 
 constexpr int64_t kFirstId = 1, kLastId = 100;  // the game's shape table has slots 1-100
 constexpr int64_t kMaxSide = 255;               // width and height are single bytes
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> list;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        const size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-        if (i > start) list.push_back(s.substr(start, i - start));
-    }
-    return list;
-}
-
-std::optional<int64_t> integer(std::string_view text) {
-    int64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 bool isRow(std::string_view line) {
     if (line.empty()) return false;
@@ -78,14 +54,7 @@ public:
         : source_(source), images_(images), diagnostics_(diagnostics) {}
 
     void run() {
-        const std::string_view text = source_.text;
-        int64_t number = 0;
-        for (size_t start = 0; start <= text.size();) {
-            size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
-            handle(text.substr(start, end - start), ++number);
-            start = end + 1;
-        }
+        forEachLine(source_.text, [this](std::string_view line, int64_t number) { handle(line, number); });
         finish();
     }
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "SourceFormat.h"
+#include "SourceText.h"
 #include "Truncate.h"
 
 namespace {
@@ -298,20 +299,13 @@ public:
         : source_(source), images_(images), diagnostics_(diagnostics) {}
 
     void run() {
-        const std::string_view text = source_.text;
-        int64_t number = 0;
-        for (size_t start = 0; start <= text.size();) {
-            size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
-            ++number;
+        forEachLine(source_.text, [this](std::string_view line, int64_t number) {
             std::vector<Token> tokens;
-            if (!tokenize(text.substr(start, end - start), tokens)) {
+            if (!tokenize(line, tokens))
                 fail(number, "unterminated \"");
-            } else if (!tokens.empty()) {
+            else if (!tokens.empty())
                 handle(tokens, number);
-            }
-            start = end + 1;
-        }
+        });
         finish();
     }
 

@@ -1,0 +1,23 @@
+#pragma once
+// Small text helpers the source formats share: splitting a source into numbered lines, trimming,
+// splitting a line into words, and reading a decimal integer. White space is spaces, tabs and
+// the carriage return of a file saved with CRLF line ends.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Calls `line(text, number)` for every line of `text`, numbered from 1, without its line feed.
+// A text that ends with a line feed has a last, empty line.
+void forEachLine(std::string_view text, const std::function<void(std::string_view, int64_t)>& line);
+
+// `s` without white space at either end.
+std::string_view trim(std::string_view s);
+
+// The white-space-separated words of `s`.
+std::vector<std::string_view> words(std::string_view s);
+
+// A whole decimal integer with an optional minus sign, and nothing else; absent otherwise.
+std::optional<int64_t> integer(std::string_view text);
