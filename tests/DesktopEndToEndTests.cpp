@@ -1,0 +1,389 @@
+// The desktop application end to end, in a private X server (Xvfb) driven by xdotool, with the
+// periodic captures of VR_CAPTURE as its output: the attract screens appear, Return and a click
+// reach the game, Ctrl+Shift+Z clears the high scores and saves them, the next start restores
+// them, and Ctrl+Q ends the process with status 0 within 3 s.
+//
+// Each run uses a fresh HOME, so the settings and the saved scores of the person running the
+// tests are never touched. Needs Xvfb and xdotool (scripts/install-deps installs them).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if __has_include("AppDelegate.h")
+#define VORLAN_HAS_DESKTOP 1
+#else
+#define VORLAN_HAS_DESKTOP 0
+#endif
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// ---- processes ----------------------------------------------------------------------------------
+
+std::optional<std::string> findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The environment of this process with some variables replaced (a null value removes one).
+std::vector<std::string> environment(const std::map<std::string, const char*>& changes) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!changes.count(name)) out.push_back(entry);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) out.push_back(name + "=" + value);
+    }
+    return out;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int output = -1;   // the read end of the child's standard output, when captured
+};
+
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool captureOutput,
+            int extraFd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeFds[2] = {-1, -1};
+    if (captureOutput) {
+        if (pipe(pipeFds) != 0) return {};
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    }
+    if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    Child child;
+    if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (captureOutput) {
+        close(pipeFds[1]);
+        child.output = pipeFds[0];
+    }
+    return child;
+}
+
+// Waits for `pid` until `deadline`; its wait status, or nothing if it is still running then.
+std::optional<int> waitUntil(pid_t pid, Clock::time_point deadline) {
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return status;
+        if (r < 0 || Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// Ends a child this test started, if it still runs.
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    if (!waitUntil(pid, Clock::now())) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// ---- the captures ---------------------------------------------------------------------------------
+
+struct Image {
+    int64_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    std::array<uint8_t, 3> at(int64_t x, int64_t y) const {
+        const size_t i = size_t((y * width + x) * 3);
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Reads a capture: 8-bit RGB, not interlaced, its zlib stream made of stored blocks as the
+// program's PNG writer makes them. Nothing when the file is incomplete or otherwise unreadable.
+std::optional<Image> readCapture(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 8 + 25 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return std::nullopt;
+    Image image;
+    std::vector<uint8_t> zlib;
+    bool ended = false;
+    for (size_t pos = 8; pos + 12 <= file.size();) {
+        const uint32_t length = bigEndian(&file[pos]);
+        if (pos + 12 + length > file.size()) return std::nullopt;
+        const std::string type(reinterpret_cast<const char*>(&file[pos + 4]), 4);
+        const uint8_t* data = &file[pos + 8];
+        if (type == "IHDR") {
+            image.width = bigEndian(data);
+            image.height = bigEndian(data + 4);
+            if (data[8] != 8 || data[9] != 2 || data[12] != 0) return std::nullopt;
+        } else if (type == "IDAT") {
+            zlib.insert(zlib.end(), data, data + length);
+        } else if (type == "IEND") {
+            ended = true;
+        }
+        pos += 12 + length;
+    }
+    if (!ended || zlib.size() < 2) return std::nullopt;
+    std::vector<uint8_t> raw;
+    size_t pos = 2;
+    for (bool last = false; !last;) {
+        if (pos + 5 > zlib.size() || (zlib[pos] & 0x06) != 0) return std::nullopt;   // stored blocks only
+        last = zlib[pos] & 1;
+        const size_t len = zlib[pos + 1] | zlib[pos + 2] << 8;
+        pos += 5;
+        if (pos + len > zlib.size()) return std::nullopt;
+        raw.insert(raw.end(), zlib.begin() + long(pos), zlib.begin() + long(pos + len));
+        pos += len;
+    }
+    const size_t rowBytes = size_t(image.width) * 3 + 1;
+    if (raw.size() != rowBytes * size_t(image.height)) return std::nullopt;
+    for (int64_t y = 0; y < image.height; ++y) {
+        if (raw[size_t(y) * rowBytes] != 0) return std::nullopt;
+        image.rgb.insert(image.rgb.end(), raw.begin() + long(size_t(y) * rowBytes + 1),
+                         raw.begin() + long(size_t(y + 1) * rowBytes));
+    }
+    return image;
+}
+
+int64_t distinctColours(const Image& image) {
+    std::map<std::array<uint8_t, 3>, int> seen;
+    for (int64_t y = 0; y < image.height; ++y) {
+        for (int64_t x = 0; x < image.width; ++x) seen[image.at(x, y)]++;
+    }
+    return int64_t(seen.size());
+}
+
+// Whether two captures show the same pixels in rows top ... bottom - 1.
+bool sameRows(const Image& a, const Image& b, int64_t top, int64_t bottom) {
+    const size_t from = size_t(top * a.width * 3), to = size_t(bottom * a.width * 3);
+    return std::equal(a.rgb.begin() + long(from), a.rgb.begin() + long(to), b.rgb.begin() + long(from));
+}
+
+// ---- one session of the application ------------------------------------------------------------
+
+class Session {
+public:
+    // Starts Xvfb on a free display, then the application in `home`, capturing into `captures`.
+    Session(const fs::path& home, const fs::path& captures) : captures_(captures) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        xvfb_ = spawn({*findProgram("Xvfb"), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                      environment({}), false, fds[1]).pid;
+        close(fds[1]);
+        std::string number;
+        char c;
+        // Xvfb writes the display number and a line feed once it accepts clients.
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        env_ = environment({{"DISPLAY", display_.c_str()},
+                            {"HOME", home.c_str()},
+                            {"XDG_CONFIG_HOME", nullptr},
+                            {"XDG_DATA_HOME", nullptr},
+                            {"WAYLAND_DISPLAY", nullptr},
+                            {"SDL_VIDEODRIVER", "x11"},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            {"VR_CAPTURE", captures.c_str()}});
+        app_ = spawn({VORLAN_EXE}, env_, false).pid;
+        // The window, once it is shown; the pointer is then put over the game view, where
+        // xdotool's keys and clicks reach it.
+        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vorlan$"}, 20s);
+        window_ = found.substr(0, found.find('\n'));
+        if (!window_.empty()) xdotool({"mousemove", "--window", window_, "512", "400"});
+    }
+
+    ~Session() {
+        stop(app_);
+        stop(xvfb_);
+    }
+
+    bool started() const { return app_ > 0 && !window_.empty(); }
+    pid_t app() const { return app_; }
+
+    // Runs xdotool with the session's display; its standard output.
+    std::string xdotool(std::vector<std::string> args, std::chrono::seconds limit = 10s) {
+        args.insert(args.begin(), *findProgram("xdotool"));
+        Child child = spawn(args, env_, true);
+        std::string out;
+        if (child.pid <= 0) return out;
+        // The output is small; read it as it comes, within the time limit.
+        fcntl(child.output, F_SETFL, O_NONBLOCK);
+        const auto deadline = Clock::now() + limit;
+        for (;;) {
+            char buffer[256];
+            const ssize_t n = read(child.output, buffer, sizeof buffer);
+            if (n > 0) {
+                out.append(buffer, size_t(n));
+                continue;
+            }
+            if (n == 0 || Clock::now() >= deadline) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        close(child.output);
+        if (!waitUntil(child.pid, deadline)) stop(child.pid);
+        return out;
+    }
+
+    // The number of captures written so far.
+    int64_t captureCount() const {
+        int64_t n = 0;
+        while (fs::exists(name(n + 1))) ++n;
+        return n;
+    }
+
+    // The first complete capture written at least one full interval after now: the screen has
+    // settled by then after whatever the test did last.
+    std::optional<Image> nextSettledCapture() {
+        const fs::path path = name(captureCount() + 2);
+        const auto deadline = Clock::now() + 20s;
+        while (Clock::now() < deadline) {
+            if (fs::exists(path)) {
+                if (auto image = readCapture(path)) return image;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+
+private:
+    fs::path name(int64_t n) const {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "app%02lld.png", static_cast<long long>(n));
+        return captures_ / buffer;
+    }
+
+    fs::path captures_;
+    pid_t xvfb_ = -1;
+    pid_t app_ = -1;
+    std::string display_;
+    std::string window_;
+    std::vector<std::string> env_;
+};
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char pattern[] = "/tmp/vorlan-e2e-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// The hall of fame's tables, below its heading and above the message line.
+constexpr int64_t tablesTop = 100, tablesBottom = 300;
+
+}  // namespace
+
+TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
+    if (!VORLAN_HAS_DESKTOP) GTEST_SKIP() << "this build has no desktop application (VORLAN_DESKTOP=OFF)";
+    ASSERT_TRUE(findProgram("Xvfb") && findProgram("xdotool")) << "Xvfb and xdotool are needed: run scripts/install-deps";
+
+    TempDir dir;
+    const fs::path home = dir.path / "home";
+    fs::create_directories(home);
+    Image defaultTables, clearedTables;
+    {
+        const fs::path captures = dir.path / "run1";
+        fs::create_directory(captures);
+        Session s(home, captures);
+        ASSERT_TRUE(s.started());
+
+        // The first captures are 512 x 342 and show the attract screens (the first instruction
+        // page: a title, a frame, text in several colours).
+        const auto first = s.nextSettledCapture();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->width, 512);
+        EXPECT_EQ(first->height, 342);
+        EXPECT_GE(distinctColours(*first), 5);
+
+        // Return skips the instructions: the title and the hall of fame with the default tables.
+        s.xdotool({"key", "Return"});
+        const auto hall = s.nextSettledCapture();
+        ASSERT_TRUE(hall);
+        EXPECT_FALSE(sameRows(*first, *hall, tablesTop, tablesBottom));
+        defaultTables = *hall;
+
+        // Ctrl+Shift+Z (Command-Shift-Z) clears the tables and saves them; the hall of fame
+        // comes back with zeros.
+        s.xdotool({"key", "ctrl+shift+z"});
+        const auto cleared = s.nextSettledCapture();
+        ASSERT_TRUE(cleared);
+        EXPECT_FALSE(sameRows(defaultTables, *cleared, tablesTop, tablesBottom));
+        clearedTables = *cleared;
+        EXPECT_TRUE(fs::exists(home / ".local/share/Vorlan/High Scores.plist"));
+
+        // A click starts a game: the play field replaces the hall of fame.
+        s.xdotool({"click", "1"});
+        const auto playing = s.nextSettledCapture();
+        ASSERT_TRUE(playing);
+        EXPECT_FALSE(sameRows(clearedTables, *playing, tablesTop, tablesBottom));
+
+        // Ctrl+Q: the game ends itself and the process is gone within 3 s, with status 0.
+        const auto asked = Clock::now();
+        s.xdotool({"key", "ctrl+q"});
+        const auto status = waitUntil(s.app(), asked + 3s);
+        ASSERT_TRUE(status) << "still running 3 s after Ctrl+Q";
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+    {
+        // The next start shows the cleared tables, read back from the saved file.
+        const fs::path captures = dir.path / "run2";
+        fs::create_directory(captures);
+        Session s(home, captures);
+        ASSERT_TRUE(s.started());
+        s.xdotool({"key", "Return"});
+        const auto hall = s.nextSettledCapture();
+        ASSERT_TRUE(hall);
+        EXPECT_TRUE(sameRows(clearedTables, *hall, tablesTop, tablesBottom));
+        EXPECT_FALSE(sameRows(defaultTables, *hall, tablesTop, tablesBottom));
+        s.xdotool({"key", "ctrl+q"});
+        const auto status = waitUntil(s.app(), Clock::now() + 3s);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0);
+    }
+    // The settings file holds the zoom chosen at the first start.
+    std::ifstream settings(home / ".config/Vorlan/settings.json");
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"Zoom\": 2"), std::string::npos) << text;
+}
