@@ -155,3 +155,14 @@ std::optional<std::vector<uint8_t>> Bytes::encodeMacRoman(std::string_view utf8)
     }
     return out;
 }
+
+int64_t bigS16(std::span<const uint8_t> data, int64_t offset) {
+    if (offset < 0 || offset + 2 > static_cast<int64_t>(data.size())) return 0;
+    return ::s16((int64_t{data[offset]} << 8) | data[offset + 1]);
+}
+
+int64_t bigS32(std::span<const uint8_t> data, int64_t offset) {
+    if (offset < 0 || offset + 4 > static_cast<int64_t>(data.size())) return 0;
+    return ::s32((int64_t{data[offset]} << 24) | (int64_t{data[offset + 1]} << 16) |
+                 (int64_t{data[offset + 2]} << 8) | data[offset + 3]);
+}

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,3 +55,8 @@ private:
     // The index of base + offset when `length` bytes from there are inside `data`, else -1.
     int64_t at(int64_t offset, int64_t length) const;
 };
+
+// Big-endian signed reads straight from a byte array, for code that holds a resource's data
+// rather than a Bytes (the game's tables, read in place); 0 when the bytes are not all inside.
+int64_t bigS16(std::span<const uint8_t> data, int64_t offset);
+int64_t bigS32(std::span<const uint8_t> data, int64_t offset);

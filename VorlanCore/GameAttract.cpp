@@ -192,9 +192,7 @@ void Game::showInstructions() {
                 if (auto pict = getPict(n)) {
                     // The picture keeps its own size, centred on the page; its frame is the
                     // rectangle at bytes 2-9 (a picture too short to hold one counts as empty).
-                    auto word = [&pict](size_t at) {
-                        return at + 2 <= pict->size() ? s16((int64_t((*pict)[at]) << 8) | (*pict)[at + 1]) : 0;
-                    };
+                    auto word = [&pict](int64_t at) { return bigS16(*pict, at); };
                     const int64_t height = word(6) - word(2);
                     const int64_t width = word(8) - word(4);
                     const int64_t top = 162 - height / 2;

@@ -338,9 +338,7 @@ void Game::enterName(ScoreTable& table, int64_t rank) {
 // ---------------------------------------------------------------------------------------------
 
 void Game::dailyReset() {
-    auto& d = gDATEH->data;
-    const int64_t stored =
-        s32((int64_t(d[0]) << 24) | (int64_t(d[1]) << 16) | (int64_t(d[2]) << 8) | int64_t(d[3]));
+    const int64_t stored = bigS32(gDATEH->data, 0);
     const int64_t now = dateOverride ? *dateOverride : getDateTime();
     if (secs2Date(stored - kDayTurnSeconds) == secs2Date(now - kDayTurnSeconds)) return;
 
@@ -348,6 +346,7 @@ void Game::dailyReset() {
     const int64_t rows = std::min(kTodayRows, today.count());
     for (int64_t r = 1; r <= rows; ++r) today.setScore(r, 0);
     const int64_t stamp = u32(now);
+    auto& d = gDATEH->data;
     d[0] = static_cast<uint8_t>(stamp >> 24);
     d[1] = static_cast<uint8_t>(u8(stamp >> 16));
     d[2] = static_cast<uint8_t>(u8(stamp >> 8));

@@ -18,20 +18,6 @@
 #include "SoundKit.h"
 #include "Truncate.h"
 
-namespace {
-
-int64_t readS16(const std::vector<uint8_t>& d, size_t o) {
-    return o + 2 <= d.size() ? s16((int64_t(d[o]) << 8) | d[o + 1]) : 0;
-}
-
-int64_t readS32(const std::vector<uint8_t>& d, size_t o) {
-    return o + 4 <= d.size()
-               ? s32((int64_t(d[o]) << 24) | (int64_t(d[o + 1]) << 16) | (int64_t(d[o + 2]) << 8) |
-                     d[o + 3])
-               : 0;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Records read from resources
@@ -40,16 +26,16 @@ int64_t readS32(const std::vector<uint8_t>& d, size_t o) {
 std::optional<WaveRec> WaveRec::read(const std::vector<uint8_t>& data) {
     if (data.size() < 52) return std::nullopt;
     WaveRec w;
-    w.crystals = readS16(data, 0);
-    w.mines = readS16(data, 2);
-    w.maxBonus = readS16(data, 4);
-    w.bonusValue = readS16(data, 6);
-    w.unused = readS16(data, 8);
-    for (size_t k = 0; k < w.chance.size(); ++k) w.chance[k] = readS16(data, 10 + 2 * k);
-    w.maxBullets = readS16(data, 44);
-    w.maxNasties = readS16(data, 46);
-    w.extraRange = readS16(data, 48);
-    w.gateDH = readS16(data, 50);
+    w.crystals = bigS16(data, 0);
+    w.mines = bigS16(data, 2);
+    w.maxBonus = bigS16(data, 4);
+    w.bonusValue = bigS16(data, 6);
+    w.unused = bigS16(data, 8);
+    for (size_t k = 0; k < w.chance.size(); ++k) w.chance[k] = bigS16(data, 10 + 2 * k);
+    w.maxBullets = bigS16(data, 44);
+    w.maxNasties = bigS16(data, 46);
+    w.extraRange = bigS16(data, 48);
+    w.gateDH = bigS16(data, 50);
     return w;
 }
 
@@ -195,7 +181,7 @@ void Game::setupColors() {
 
     gMscC.clear();
     if (auto r = tb->resources->get("MscC", 1))
-        for (size_t o = 0; o + 2 <= r->data.size(); o += 2) gMscC.push_back(readS16(r->data, o));
+        for (size_t o = 0; o + 2 <= r->data.size(); o += 2) gMscC.push_back(bigS16(r->data, o));
 
     for (int64_t i = 0; i < 16; ++i) {
         RGBColor c = RGBColor::black;
@@ -259,7 +245,7 @@ void Game::loadResources() {
     for (size_t o = 0; o + 10 <= nast->data.size(); o += 10) {
         const auto& d = nast->data;
         NastRec n;
-        n.score = readS16(d, o);
+        n.score = bigS16(d, o);
         n.size = d[o + 2];
         n.numFrames = d[o + 3];
         for (size_t f = 1; f <= 6; ++f) n.frames[f] = d[o + 3 + f];
@@ -280,9 +266,9 @@ std::vector<TaskRec> Game::tasks(int64_t id) {
     const auto r = requiredResource("TASK", id, kTaskCount * 8);
     std::vector<TaskRec> t(kTaskCount);
     for (int64_t k = 0; k < kTaskCount; ++k) {
-        t[k].interval = readS16(r->data, 8 * k);
-        t[k].start = readS16(r->data, 8 * k + 2);
-        t[k].next = readS32(r->data, 8 * k + 4);
+        t[k].interval = bigS16(r->data, 8 * k);
+        t[k].start = bigS16(r->data, 8 * k + 2);
+        t[k].next = bigS32(r->data, 8 * k + 4);
     }
     return t;
 }
@@ -389,11 +375,11 @@ void Game::pauseMillis(int64_t millis) {
 }
 
 int64_t Game::glob(int64_t offset) const {
-    return gGLOB ? readS16(gGLOB->d.data, size_t(gGLOB->d.base + offset)) : 0;
+    return gGLOB ? gGLOB->d.s16(offset) : 0;
 }
 
 int64_t Game::globLong(int64_t offset) const {
-    return gGLOB ? readS32(gGLOB->d.data, size_t(gGLOB->d.base + offset)) : 0;
+    return gGLOB ? gGLOB->d.s32(offset) : 0;
 }
 
 RGBColor Game::mscColor(int64_t n) const {

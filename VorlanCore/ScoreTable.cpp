@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "Bytes.h"
 #include "Truncate.h"
 
 int64_t ScoreTable::count() const {
@@ -15,16 +16,11 @@ int64_t ScoreTable::offset(int64_t rank) const {
 }
 
 int64_t ScoreTable::score(int64_t rank) const {
-    const auto& d = res->data;
-    const int64_t o = offset(rank);
-    return s32((int64_t(d[o]) << 24) | (int64_t(d[o + 1]) << 16) | (int64_t(d[o + 2]) << 8) |
-               int64_t(d[o + 3]));
+    return bigS32(res->data, offset(rank));
 }
 
 int64_t ScoreTable::wave(int64_t rank) const {
-    const auto& d = res->data;
-    const int64_t o = offset(rank);
-    return s16((int64_t(d[o + 24]) << 8) | int64_t(d[o + 25]));
+    return bigS16(res->data, offset(rank) + 24);
 }
 
 std::vector<uint8_t> ScoreTable::name(int64_t rank) const {
