@@ -191,6 +191,41 @@ void writeItems(StateWriter& w, const std::array<ItemRec, Game::kItems>& items, 
 // The caches of gItems and of the two entries of gSavedItems.
 thread_local std::array<ItemsText, 3> itemsCache;
 
+// The same idea row by row for the nasty and bullet tables: most slots are free or unchanged
+// from one tick to the next, so each row keeps its text until its values change.
+template <class Row, size_t N>
+struct RowsText {
+    std::array<Row, N> rows{};
+    std::array<std::string, N> text{};
+    std::array<bool, N> valid{};
+};
+
+// Writes rows 1...N-1 of `table` as an array of arrays; `same` compares two rows' values and
+// `render` writes one row's items between open() and close() of a fresh writer.
+template <class Row, size_t N, class Same, class Render>
+void writeRows(StateWriter& w, const std::array<Row, N>& table, RowsText<Row, N>& cache, Same same,
+               Render render) {
+    w.open();
+    for (size_t k = 1; k < N; ++k) {
+        if (!cache.valid[k] || !same(cache.rows[k], table[k])) {
+            cache.text[k].clear();
+            {
+                StateWriter fresh(cache.text[k]);
+                fresh.open();
+                render(fresh, table[k]);
+                fresh.close();
+            }
+            cache.rows[k] = table[k];
+            cache.valid[k] = true;
+        }
+        w.value(cache.text[k]);
+    }
+    w.close();
+}
+
+thread_local RowsText<NastyRec, Game::kNasties> nastiesCache;
+thread_local RowsText<BulletRec, Game::kBullets> bulletsCache;
+
 void writeWaveRec(StateWriter& w, const WaveRec& r) {
     w.open();
     for (int64_t v : {r.crystals, r.mines, r.maxBonus, r.bonusValue, r.unused}) w.item(s16(v));
@@ -218,17 +253,17 @@ void Game::appendLockstepState(std::string& out) const {
     w.integer("gBombFlash", gBombFlash);
     w.integer("gBombs", gBombs);
     w.key("gBullets");
-    w.open();
-    for (int64_t j = 1; j < kBullets; ++j) {
-        const BulletRec& b = gBullets[j];
-        w.open();
-        w.rectItems(b.r);
-        w.item(s16(b.dh));
-        w.item(s16(b.dv));
-        w.item(s16(b.shape));
-        w.close();
-    }
-    w.close();
+    writeRows(
+        w, gBullets, bulletsCache,
+        [](const BulletRec& a, const BulletRec& b) {
+            return a.r == b.r && a.dh == b.dh && a.dv == b.dv && a.shape == b.shape;
+        },
+        [](StateWriter& row, const BulletRec& b) {
+            row.rectItems(b.r);
+            row.item(s16(b.dh));
+            row.item(s16(b.dv));
+            row.item(s16(b.shape));
+        });
     w.key("gBurst");
     writePoints(w, gBurst);
     w.key("gBurstDir");
@@ -270,25 +305,28 @@ void Game::appendLockstepState(std::string& out) const {
     w.integer("gMaxSpeed", gMaxSpeed);
     w.integer("gMouseDiv", gMouseDiv);
     w.key("gNasties");
-    w.open();
-    for (int64_t i = 1; i < kNasties; ++i) {
-        const NastyRec& n = gNasties[i];
-        w.open();
-        w.rectItems(n.r);
-        w.item(s16(n.dh));
-        w.item(s16(n.dv));
-        w.item(s16(n.unused));
-        w.item(s16(n.frame));
-        w.item(u8(n.kind));
-        w.item(s16(n.turnH));
-        w.item(s16(n.turnV));
-        w.item(s16(n.beamLen));
-        w.item(s16(n.beamGrow));
-        w.rectItems(n.beam);
-        w.item(n.horiz ? 1 : 0);
-        w.close();
-    }
-    w.close();
+    writeRows(
+        w, gNasties, nastiesCache,
+        [](const NastyRec& a, const NastyRec& b) {
+            return a.r == b.r && a.dh == b.dh && a.dv == b.dv && a.unused == b.unused &&
+                   a.frame == b.frame && a.kind == b.kind && a.turnH == b.turnH && a.turnV == b.turnV &&
+                   a.beamLen == b.beamLen && a.beamGrow == b.beamGrow && a.beam == b.beam &&
+                   a.horiz == b.horiz;
+        },
+        [](StateWriter& row, const NastyRec& n) {
+            row.rectItems(n.r);
+            row.item(s16(n.dh));
+            row.item(s16(n.dv));
+            row.item(s16(n.unused));
+            row.item(s16(n.frame));
+            row.item(u8(n.kind));
+            row.item(s16(n.turnH));
+            row.item(s16(n.turnV));
+            row.item(s16(n.beamLen));
+            row.item(s16(n.beamGrow));
+            row.rectItems(n.beam);
+            row.item(n.horiz ? 1 : 0);
+        });
     w.integer("gNextLife", gNextLife);
     w.integer("gNum12", gNum12);
     w.integer("gNum9", gNum9);
