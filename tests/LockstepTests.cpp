@@ -108,8 +108,9 @@ TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {
     EXPECT_EQ(g.lockstepState(), state);
 }
 
-TEST(LockstepState, ItemTablesAreWrittenAfreshWhenTheyChange) {
-    // The item tables' text is remembered between records; each change must still show.
+TEST(LockstepState, RememberedTablesAreWrittenAfreshWhenTheyChange) {
+    // The text of the item tables and of the nasty and bullet rows is remembered between
+    // records; each change must still show.
     GameRun run;
     Game& g = *run.game;
     auto state = [&g] {
@@ -126,6 +127,15 @@ TEST(LockstepState, ItemTablesAreWrittenAfreshWhenTheyChange) {
     EXPECT_EQ(after["gItems"][4][0], -2);
     EXPECT_EQ(after["gSavedItems"][1][99][4], 55);
     EXPECT_EQ(after["gSavedItems"][0][99][4], 0);
+
+    g.gNasties[3].horiz = true;
+    g.gBullets[50].shape = 7;
+    const json moved = state();
+    EXPECT_EQ(moved["gNasties"][2][17], 1);
+    EXPECT_EQ(moved["gBullets"][49][6], 7);
+    g.gNasties[3].horiz = false;
+    g.gBullets[50].shape = 0;
+    EXPECT_EQ(state(), after);
 
     GameRun other;  // another game on the same thread starts from its own tables
     std::string text;
