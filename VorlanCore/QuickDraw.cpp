@@ -155,8 +155,20 @@ void QuickDraw::copyBits(const BitMap& src, const Rect& srcRect, const Rect& dst
     const int64_t sw = srcRect.width(), sh = srcRect.height();
     const int64_t dw = dstRect.width(), dh = dstRect.height();
     if (sw == dw && sh == dh) {
-        const int64_t dx = srcRect.left - dstRect.left, dy = srcRect.top - dstRect.top;
-        eachBit(dstRect, mode, c, [&](int64_t h, int64_t v) { return src.bit(h + dx, v + dy); });
+        // The sprite path. The source is read through copies of its scalars, not through `src`:
+        // the loop stores through byte pointers, after which members read through a reference
+        // would have to be loaded again for every pixel.
+        const uint8_t* const bytes = src.bytes.data();
+        const int64_t size = static_cast<int64_t>(src.bytes.size());
+        const int64_t offset = src.offset, rowBytes = src.rowBytes;
+        const int64_t dx = srcRect.left - dstRect.left - src.bounds.left;
+        const int64_t dy = srcRect.top - dstRect.top - src.bounds.top;
+        eachBit(dstRect, mode, c, [=](int64_t h, int64_t v) -> int64_t {
+            const int64_t sh = h + dx, sv = v + dy;
+            if (sh < 0 || sv < 0) return 0;
+            const int64_t i = offset + sv * rowBytes + (sh >> 3);
+            return i < size ? (bytes[i] >> (7 - (sh & 7))) & 1 : 0;
+        });
     } else {
         eachBit(dstRect, mode, c, [&](int64_t h, int64_t v) {
             const int64_t x = srcRect.left + (h - dstRect.left) * sw / dw;
