@@ -37,6 +37,13 @@ void AppDelegate::main(const std::vector<std::string>& arguments) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The game paces itself; the window must not wait for the display's refresh.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The view draws finished pixels at the window's size, so the renderer has nothing to do but
+    // hand them to the window system. SDL's software renderer writing straight to the window
+    // does that with the least CPU; an OpenGL renderer on a machine without a graphics processor
+    // (a software rasteriser) costs several times more. The environment variables of the same
+    // names still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "vorlan: cannot open the window: %s\n", SDL_GetError());
         std::fflush(nullptr);
@@ -125,6 +132,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
         std::fprintf(stderr, "vorlan: cannot draw in the window: %s\n", SDL_GetError());
         return false;
     }
+    // SDL's software renderer draws straight into the window's own pixels, which stay as drawn
+    // from one frame to the next; there, a frame only needs its changed rows copied. Other
+    // renderers may hand back any buffer after a present and always get whole frames.
+    SDL_RendererInfo info{};
+    partialDrawing_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string(info.name) == "software";
     view->window = window;
     setZoom(z);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -371,9 +383,16 @@ void AppDelegate::runLoop() {
         if (now >= nextPoll) {
             nextPoll += period;
             if (nextPoll <= now) nextPoll = now + period;
-            if (view->generationMoved()) needsDisplay_ = true;
-            if (menuBar->screen->generation.load() != menuGeneration_) needsDisplay_ = true;
-            if (needsDisplay_) render();
+            // A new generation whose pixels came out the same (a sprite erased and drawn again
+            // in place) presents nothing.
+            std::vector<ScreenTexture::Rows> changed;
+            if (view->generationMoved()) changed = view->update(renderer);
+            if (!menuTexture_->update(*menuBar->screen, renderer, window, zoom_).empty()) needsDisplay_ = true;
+            if (needsDisplay_ || (!changed.empty() && !partialDrawing_)) {
+                render();
+            } else if (!changed.empty()) {
+                render(changed);
+            }
         }
         const auto wakeAt = std::min(nextPoll, nextTimer);
         now = clock::now();
@@ -470,23 +489,28 @@ void AppDelegate::handle(const SDL_Event& event) {
     }
 }
 
-void AppDelegate::render() {
-    needsDisplay_ = false;
+void AppDelegate::render(std::optional<std::vector<ScreenTexture::Rows>> only) {
     const int z = int(zoom_);
-    menuGeneration_ = menuBar->screen->generation.load();
-    SDL_Texture* menus = menuTexture_->update(*menuBar->screen, renderer);
-    if (menus) {
-        const SDL_Rect source{0, 0, int(Screen::width), int(MenuBar::height)};
-        const SDL_Rect bar{0, 0, int(Screen::width) * z, int(MenuBar::height) * z};
-        SDL_RenderCopy(renderer, menus, &source, &bar);
+    const SDL_Point gameOrigin{0, int(MenuBar::height) * z};
+    SDL_Texture* menus = menuTexture_->texture();
+    if (only) {
+        for (const ScreenTexture::Rows& rows : *only) view->draw(renderer, gameOrigin, rows);
+    } else {
+        needsDisplay_ = false;
+        menuTexture_->update(*menuBar->screen, renderer, window, z);
+        menus = menuTexture_->texture();
+        if (menus) {
+            const SDL_Rect bar{0, 0, int(Screen::width) * z, int(MenuBar::height) * z};
+            SDL_RenderCopy(renderer, menus, &bar, &bar);
+        }
+        view->draw(renderer, gameOrigin);
     }
-    const SDL_Rect game{0, int(MenuBar::height) * z, int(Screen::width) * z, int(Screen::height) * z};
-    view->draw(renderer, game);
+    // An open menu lies over the game and is drawn again over whatever was drawn under it.
     if (menus && menuBar->isOpen()) {
-        const Rect a = menuBar->openArea();
-        const SDL_Rect source{int(a.left), int(a.top), int(a.width()), int(a.height())};
-        const SDL_Rect dest{int(a.left) * z, int(a.top) * z, int(a.width()) * z, int(a.height()) * z};
-        SDL_RenderCopy(renderer, menus, &source, &dest);
+        for (const Rect& a : menuBar->openAreas()) {
+            const SDL_Rect area{int(a.left) * z, int(a.top) * z, int(a.width()) * z, int(a.height()) * z};
+            SDL_RenderCopy(renderer, menus, &area, &area);
+        }
     }
     SDL_RenderPresent(renderer);
 }

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "MenuBar.h"
+#include "ScreenTexture.h"
 
 class AppHost;
 class Game;
 class MainQueue;
-class ScreenTexture;
 class ScreenView;
 class Settings;
 class SoundPlayer;
@@ -125,12 +125,14 @@ public:
     // ---- the event loop ----------------------------------------------------------------------
 
     // Runs until terminate: SDL's events, work posted by the game thread, timers, and the 60 Hz
-    // redraw poll, which draws only when the screen or the menu bar has changed.
+    // redraw poll, which draws only when the pixels of the screen or the menu bar have changed
+    // (or the window was uncovered or resized).
     void runLoop();
     // One SDL event.
     void handle(const SDL_Event& event);
-    // Draws the window: menu bar, game view, open menu.
-    void render();
+    // Draws the window: menu bar, game view and open menu; or, given `only`, just those rows of
+    // the game view (and the open menu over them).
+    void render(std::optional<std::vector<ScreenTexture::Rows>> only = std::nullopt);
 
     // Runs `action` on the main thread after `delay`, and then every `interval` when one is
     // given.
@@ -154,8 +156,8 @@ private:
     std::vector<Timer> timers_;
     bool running_ = true;
     bool needsDisplay_ = true;
+    bool partialDrawing_ = false;
     int64_t zoom_ = 2;
-    int64_t menuGeneration_ = -1;
     uint32_t wakeEvent_ = 0;
     std::unique_ptr<ScreenTexture> menuTexture_;
 };

@@ -88,10 +88,10 @@ void MenuBar::layout() {
 
 // ---- state ------------------------------------------------------------------------------------
 
-Rect MenuBar::openArea() const {
-    if (!isOpen()) return Rect();
+std::vector<Rect> MenuBar::openAreas() const {
+    if (!isOpen()) return {};
     const Rect& d = menus[size_t(openMenu)].dropdown;
-    return Rect(d.left, d.top, d.right + 1, d.bottom + 1);
+    return {d, Rect(d.right, d.top + 2, d.right + 1, d.bottom + 1), Rect(d.left + 2, d.bottom, d.right + 1, d.bottom + 1)};
 }
 
 bool MenuBar::isChecked(Command command) const {

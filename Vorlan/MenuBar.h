@@ -83,8 +83,9 @@ public:
     int64_t highlighted = -1;
 
     bool isOpen() const { return openMenu >= 0; }
-    // The area the open menu covers, its shadow included; an empty rectangle when none is open.
-    Rect openArea() const;
+    // The areas the open menu covers: its box, then its shadow's right and bottom strips (the
+    // corners the shadow leaves free stay the game's). None when no menu is open.
+    std::vector<Rect> openAreas() const;
     // Whether a check mark is shown for `command`; setting it redraws.
     bool isChecked(Command command) const;
     void setChecked(Command command, bool checked);

@@ -1,7 +1,8 @@
 #include "ScreenTexture.h"
 
+#include <cassert>
 #include <cstring>
-#include <span>
+#include <mutex>
 
 #include "Screen.h"
 
@@ -9,38 +10,128 @@ ScreenTexture::~ScreenTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
 }
 
-SDL_Texture* ScreenTexture::update(Screen& screen, SDL_Renderer* renderer) {
-    if (texture_ && renderer_ != renderer) {
+namespace {
+
+// The format the texture is made in: the window's own, when the renderer takes it and it is one
+// of the 32-bit formats `expand` writes, so that drawing the texture is a plain copy; else the
+// renderer's first such format; else ARGB8888.
+Uint32 textureFormat(SDL_Renderer* renderer, SDL_Window* window) {
+    const auto writable = [](Uint32 f) {
+        return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ABGR8888 ||
+               f == SDL_PIXELFORMAT_BGR888;
+    };
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 own = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == own && writable(own)) return own;
+    }
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (writable(info.texture_formats[i])) return info.texture_formats[i];
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Renderer* renderer, SDL_Window* window,
+                                                      int64_t scale) {
+    if (texture_ && (renderer_ != renderer || scale_ != scale)) {
         SDL_DestroyTexture(texture_);
         texture_ = nullptr;
     }
     if (!texture_) {
-        // Screen::rgba gives R, G, B, A in memory order, which SDL names RGBA32.
-        texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                     int(Screen::width), int(Screen::height));
-        if (!texture_) return nullptr;
+        const Uint32 format = textureFormat(renderer, window);
+        texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, int(Screen::width * scale),
+                                     int(Screen::height * scale));
+        if (!texture_) return {};
+        // Every pixel is opaque: copying is enough, and blending would cost a multiply a pixel.
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        redHigh_ = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
         renderer_ = renderer;
-        uploadedGeneration_ = -1;
+        scale_ = scale;
+        copiedGeneration_ = -1;
+        pixels_.clear();
     }
     // The generation is read before the copy: a change made during the copy shows as a newer
     // generation at the next poll and is copied then.
     const int64_t generation = screen.generation.load();
-    if (generation == uploadedGeneration_) return texture_;
-    void* out = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &out, &pitch) != 0) return texture_;
-    constexpr int64_t rowBytes = Screen::width * 4;
-    if (pitch == rowBytes) {
-        screen.rgba(std::span<uint32_t>(static_cast<uint32_t*>(out), size_t(Screen::width * Screen::height)));
+    if (generation == copiedGeneration_) return {};
+    {
+        std::lock_guard<std::mutex> hold(screen.lock);
+        incomingPixels_ = screen.pixels;
+        incomingClut_ = screen.clut;
+    }
+    copiedGeneration_ = generation;
+
+    std::vector<Rows> runs;
+    if (pixels_.size() == incomingPixels_.size() && clut_ == incomingClut_) {
+        runs = changedRows(pixels_, incomingPixels_, 8);
     } else {
-        pixels_.resize(size_t(Screen::width * Screen::height));
-        screen.rgba(pixels_);
-        for (int64_t v = 0; v < Screen::height; ++v) {
-            std::memcpy(static_cast<uint8_t*>(out) + v * pitch, pixels_.data() + v * Screen::width, size_t(rowBytes));
+        runs.push_back(Rows{0, Screen::height});
+    }
+    pixels_.swap(incomingPixels_);
+    clut_.swap(incomingClut_);
+    if (runs.empty()) return runs;
+
+    const std::array<uint32_t, 256> colors = palette(clut_, redHigh_);
+    for (const Rows& run : runs) {
+        const SDL_Rect band{0, int(run.first * scale), int(Screen::width * scale), int((run.last - run.first) * scale)};
+        void* out = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &band, &out, &pitch) != 0) continue;
+        expand(pixels_.data(), colors, run.first, run.last, static_cast<uint8_t*>(out), pitch, scale);
+        SDL_UnlockTexture(texture_);
+    }
+    return runs;
+}
+
+std::vector<ScreenTexture::Rows> ScreenTexture::changedRows(const std::vector<uint8_t>& before,
+                                                            const std::vector<uint8_t>& after, int64_t gap) {
+    assert(before.size() == size_t(Screen::width * Screen::height) && after.size() == before.size() &&
+           "ScreenTexture::changedRows: both screens must hold 512 x 342 indexes");
+    std::vector<Rows> runs;
+    for (int64_t v = 0; v < Screen::height; ++v) {
+        const size_t at = size_t(v * Screen::width);
+        if (std::memcmp(&before[at], &after[at], size_t(Screen::width)) == 0) continue;
+        if (!runs.empty() && v - runs.back().last < gap) {
+            runs.back().last = v + 1;
+        } else {
+            runs.push_back(Rows{v, v + 1});
         }
     }
-    SDL_UnlockTexture(texture_);
-    uploadedGeneration_ = generation;
-    return texture_;
+    return runs;
+}
+
+std::array<uint32_t, 256> ScreenTexture::palette(const std::vector<RGBColor>& clut, bool redHigh) {
+    std::array<uint32_t, 256> table;
+    table.fill(0xFF000000u);
+    for (size_t i = 0; i < clut.size() && i < table.size(); ++i) {
+        const uint32_t r = uint32_t(clut[i].red >> 8) & 0xFF, g = uint32_t(clut[i].green >> 8) & 0xFF,
+                       b = uint32_t(clut[i].blue >> 8) & 0xFF;
+        table[i] = 0xFF000000u | (redHigh ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+    }
+    return table;
+}
+
+void ScreenTexture::expand(const uint8_t* indexes, const std::array<uint32_t, 256>& palette, int64_t first,
+                           int64_t last, uint8_t* out, int64_t pitch, int64_t scale) {
+    for (int64_t v = first; v < last; ++v) {
+        const uint8_t* src = indexes + v * Screen::width;
+        uint8_t* firstRow = out + (v - first) * scale * pitch;
+        uint32_t* dst = reinterpret_cast<uint32_t*>(firstRow);
+        if (scale == 2) {
+            for (int64_t h = 0; h < Screen::width; ++h, dst += 2) dst[0] = dst[1] = palette[src[h]];
+        } else {
+            for (int64_t h = 0; h < Screen::width; ++h) {
+                const uint32_t c = palette[src[h]];
+                for (int64_t k = 0; k < scale; ++k) *dst++ = c;
+            }
+        }
+        // The other rows of the block are copies of the first.
+        for (int64_t k = 1; k < scale; ++k) {
+            std::memcpy(firstRow + k * pitch, firstRow, size_t(Screen::width * scale * 4));
+        }
+    }
 }

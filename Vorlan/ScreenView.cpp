@@ -18,8 +18,19 @@ bool ScreenView::generationMoved() {
     return true;
 }
 
-void ScreenView::draw(SDL_Renderer* renderer, const SDL_Rect& dest) {
-    if (SDL_Texture* texture = texture_.update(*screen, renderer)) SDL_RenderCopy(renderer, texture, nullptr, &dest);
+std::vector<ScreenTexture::Rows> ScreenView::update(SDL_Renderer* renderer) {
+    return texture_.update(*screen, renderer, window, scale);
+}
+
+void ScreenView::draw(SDL_Renderer* renderer, SDL_Point origin, std::optional<ScreenTexture::Rows> rows) {
+    update(renderer);
+    SDL_Texture* texture = texture_.texture();
+    if (!texture) return;
+    const ScreenTexture::Rows r = rows.value_or(ScreenTexture::Rows{0, Screen::height});
+    const int s = int(scale);
+    const SDL_Rect source{0, int(r.first) * s, int(Screen::width) * s, int(r.last - r.first) * s};
+    const SDL_Rect dest{origin.x, origin.y + source.y, source.w, source.h};
+    SDL_RenderCopy(renderer, texture, &source, &dest);
 }
 
 // ---- input ------------------------------------------------------------------------------------

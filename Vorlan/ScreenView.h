@@ -56,9 +56,12 @@ public:
 
     // The 60 Hz redraw poll: true, once, each time the screen's generation has moved.
     bool generationMoved();
-    // Copies the screen into the view's texture when it changed since the last copy, then draws
-    // the texture into `dest` of `renderer` without interpolation.
-    void draw(SDL_Renderer* renderer, const SDL_Rect& dest);
+    // Brings the view's texture up to date with the screen at `scale`; the runs of screen rows
+    // whose pixels changed (the window then needs them drawn).
+    std::vector<ScreenTexture::Rows> update(SDL_Renderer* renderer);
+    // Draws the texture's rows `rows` (all of them when absent) into `renderer` with the view's
+    // top left corner at `origin`.
+    void draw(SDL_Renderer* renderer, SDL_Point origin, std::optional<ScreenTexture::Rows> rows = std::nullopt);
 
     // ---- input -------------------------------------------------------------------------------
 

@@ -45,7 +45,7 @@ void SoundPlayer::stop() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int64_t SoundPlayer::bufferSamples(int64_t rate) { return rate > 48000 ? 1024 : 512; }
+int64_t SoundPlayer::bufferSamples(int64_t rate) { return rate > 24000 ? 1024 : 512; }
 
 void SoundPlayer::fill(void* userdata, Uint8* stream, int length) {
     auto* self = static_cast<SoundPlayer*>(userdata);

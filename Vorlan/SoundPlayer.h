@@ -22,8 +22,9 @@ public:
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-    // The buffer length for a device rate: 512 samples up to 48 kHz, 1024 above, so a buffer
-    // lasts about 11 to 21 ms.
+    // The buffer length for a device rate: 1024 samples at the usual rates (21 to 23 ms at 48
+    // and 44.1 kHz, a delay no player notices), 512 at 24 kHz and below. Longer buffers wake the
+    // audio thread less often.
     static int64_t bufferSamples(int64_t rate);
 
     // Whether a device is playing, its rate in Hz (0 when none) and, when none, the reason.

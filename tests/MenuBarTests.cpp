@@ -59,7 +59,7 @@ TEST(MenuBar, ClickATitleThenClickAnItem) {
     f.bar.mouseUp(f.item(1, 1));
     EXPECT_EQ(f.chosen, std::vector<Command>{Command::doubleSize});
     EXPECT_FALSE(f.bar.isOpen());
-    EXPECT_EQ(f.bar.openArea(), Rect());
+    EXPECT_TRUE(f.bar.openAreas().empty());
 }
 
 TEST(MenuBar, PressDragAcrossTitlesAndReleaseOnAnItem) {
@@ -144,4 +144,26 @@ TEST(MenuBar, CheckMarksAndTheHighlightShowInTheImage) {
     EXPECT_GT(ink(*f.bar.screen, f.bar.menus[1].titleFrame), f.bar.menus[1].titleFrame.width() * 10);
     f.bar.close();
     EXPECT_LT(ink(*f.bar.screen, f.bar.menus[1].titleFrame), f.bar.menus[1].titleFrame.width() * 6);
+}
+
+TEST(MenuBar, TheOpenMenuCoversItsBoxAndShadowOnly) {
+    Fixture f;
+    f.bar.mouseDown(f.title(1));
+    const Rect d = f.bar.menus[1].dropdown;
+    const std::vector<Rect> areas = f.bar.openAreas();
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas[0], d);
+    // The shadow strips are solid ink; the two corners they leave out are not covered.
+    for (size_t i = 1; i < areas.size(); ++i) {
+        EXPECT_EQ(ink(*f.bar.screen, areas[i]), areas[i].width() * areas[i].height());
+    }
+    const auto covered = [&](Point p) {
+        for (const Rect& a : areas) {
+            if (a.contains(p)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(covered(Point(d.right, d.bottom)));
+    EXPECT_FALSE(covered(Point(d.left + 1, d.bottom)));
+    EXPECT_FALSE(covered(Point(d.right, d.top + 1)));
 }
