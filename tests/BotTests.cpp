@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDir.h"
 #include "GameFixture.h"
 #include "Lockstep/Bot.h"
 
@@ -40,7 +41,7 @@ struct Ran {
 
 // Runs the program with `args`, standard output and error caught in files.
 Ran vorlan(const std::string& args) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     const std::string command =
         std::string(VORLAN_EXE) + " " + args + " >" + dir + "bot-stdout.txt 2>" + dir + "bot-stderr.txt";
     const int raw = std::system(command.c_str());
@@ -52,7 +53,7 @@ Ran vorlan(const std::string& args) {
 }
 
 std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = testDir() + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -244,7 +245,7 @@ TEST(Bot, ScriptTextIsWhatAJSONWriterMakesOfTheOptionsWithTheEvents) {
 }
 
 TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     const std::string options =
         writeFile("bot-zero.json", R"({"ticks":0,"note":"kept","events":[{"tick":1,"kind":"key","char":120}]})");
     const std::string out = writeFile("bot-zero-out.json", std::string(5000, 'x'));  // replaced whole
@@ -264,7 +265,7 @@ TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
 }
 
 TEST(BotMode, BadOptionsOrAnUnwritableOutputStopWithStatusTwoAndAMessage) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     const std::string good = writeFile("bot-good.json", R"({"ticks":5})");
     const std::string kept = writeFile("bot-kept.json", "old contents");
     struct Case {
@@ -291,7 +292,7 @@ TEST(BotMode, BadOptionsOrAnUnwritableOutputStopWithStatusTwoAndAMessage) {
 // The bot's output is a script: replayed, it plays the same game, reaching the same wave and
 // ending on the same score at the same tick as the bot reported.
 TEST(BotMode, ReplayingTheOutputReachesTheSameWaveAndScoreAtTheSameTick) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     struct Case {
         const char* options;
         bool scores;  // the score at the end is not 0 (in a two-player game it may be the

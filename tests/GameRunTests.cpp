@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestDir.h"
 #include "GameFixture.h"
 
 namespace {
@@ -30,7 +31,7 @@ void schedule(LockstepClock& clock, LockstepClock::Event e) {
 }  // namespace
 
 TEST(GameRun, EmptyScriptRecordsTicksZeroToTheFirstPastTheLimitTheSameEveryTime) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     std::ofstream(dir + "empty.json") << "{}";
     std::string lines[2];
     for (int run = 0; run < 2; ++run) {

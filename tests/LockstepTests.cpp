@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "TestDir.h"
 #include "GameFixture.h"
 #include "Lockstep/Lockstep.h"
 
@@ -50,7 +51,7 @@ TEST(LockstepScript, Errors) {
 }
 
 TEST(LockstepScript, ReadObjectReportsWhyAFileCannotServe) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(dir + name) << text;
         return dir + name;
@@ -144,7 +145,7 @@ TEST(LockstepState, RememberedTablesAreWrittenAfreshWhenTheyChange) {
 }
 
 TEST(LockstepRun, AnOutputThatFillsUpStopsTheReplayWithStatusTwo) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     std::ofstream(dir + "fill.json") << R"({"ticks":400})";
     const std::string command =
         std::string(VORLAN_EXE) + " --lockstep " + dir + "fill.json /dev/full 2>" + dir + "fill-stderr.txt";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDir.h"
 #include "PNG.h"
 #include "Screen.h"
 
@@ -160,7 +161,7 @@ TEST(PNG, StoredStreamInflatesAtEveryBlockBoundary) {
 
 TEST(PNG, WriteReplacesTheFileAndReportsFailures) {
     Screen screen(false);
-    const fs::path folder = fs::path(testing::TempDir()) / ("png-tests-" + std::to_string(::getpid()));
+    const fs::path folder = fs::path(testDir()) / ("png-tests-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path path = folder / "screen.png";
     { std::ofstream(path) << std::string(600000, 'x'); }  // longer than the PNG: must be replaced

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDir.h"
 #include "Snapshot.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ struct Ran {
 };
 
 Ran vorlan(const std::string& args) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testDir();
     const std::string command = std::string(VORLAN_EXE) + " " + args + " >" + dir + "snapshot-stdout.txt 2>" +
                                 dir + "snapshot-stderr.txt";
     const int raw = std::system(command.c_str());
@@ -62,7 +63,7 @@ Ran vorlan(const std::string& args) {
 
 // A fresh, empty folder under the test's temporary directory.
 fs::path freshDir(const std::string& name) {
-    const fs::path dir = fs::path(testing::TempDir()) / name;
+    const fs::path dir = fs::path(testDir()) / name;
     fs::remove_all(dir);
     return dir;
 }
