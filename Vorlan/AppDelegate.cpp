@@ -49,6 +49,14 @@ void AppDelegate::main(const std::vector<std::string>& arguments) {
         std::fflush(nullptr);
         std::_Exit(1);
     }
+    // Without a display SDL falls back to drawing nowhere; unless that was asked for, a game no
+    // one can see must not start.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "vorlan: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     auto settings = std::make_shared<Settings>(Settings::defaultPath([](const char* name) { return std::getenv(name); }));
     // Held for the life of the process: the game thread uses what the delegate owns until the
     // very end.
