@@ -13,8 +13,8 @@
 // passed when it is exactly one Mac OS Roman character and ignored otherwise. Key codes are the
 // classic Macintosh virtual key codes (A = 0, Return = 36, ...), translated from the scancode.
 //
-// Main thread only; the game thread writes the screen under its lock and `draw` copies it whole,
-// so a frame is never torn.
+// Main thread only. The game thread writes the screen under its lock, and `update` copies the
+// whole screen in one hold of that lock, so a frame is never torn.
 
 #include <SDL.h>
 
