@@ -1,5 +1,6 @@
 #include "ScreenTexture.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -58,21 +59,25 @@ std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Rende
     // generation at the next poll and is copied then.
     const int64_t generation = screen.generation.load();
     if (generation == copiedGeneration_) return {};
+    // Under the screen's lock, as long as an RGBA copy would hold it: find the changed rows
+    // against the last copy and take just those.
+    std::vector<Rows> runs;
     {
         std::lock_guard<std::mutex> hold(screen.lock);
-        incomingPixels_ = screen.pixels;
-        incomingClut_ = screen.clut;
+        if (pixels_.size() == screen.pixels.size() && clut_ == screen.clut) {
+            runs = changedRows(pixels_, screen.pixels, 8);
+            for (const Rows& run : runs) {
+                const size_t from = size_t(run.first * Screen::width), to = size_t(run.last * Screen::width);
+                std::copy(screen.pixels.begin() + long(from), screen.pixels.begin() + long(to),
+                          pixels_.begin() + long(from));
+            }
+        } else {
+            pixels_ = screen.pixels;
+            clut_ = screen.clut;
+            runs.push_back(Rows{0, Screen::height});
+        }
     }
     copiedGeneration_ = generation;
-
-    std::vector<Rows> runs;
-    if (pixels_.size() == incomingPixels_.size() && clut_ == incomingClut_) {
-        runs = changedRows(pixels_, incomingPixels_, 8);
-    } else {
-        runs.push_back(Rows{0, Screen::height});
-    }
-    pixels_.swap(incomingPixels_);
-    clut_.swap(incomingClut_);
     if (runs.empty()) return runs;
 
     const std::array<uint32_t, 256> colors = palette(clut_, redHigh_);

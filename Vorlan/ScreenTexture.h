@@ -63,7 +63,7 @@ private:
     int64_t scale_ = 0;
     bool redHigh_ = true;
     int64_t copiedGeneration_ = -1;
-    // The screen as last copied into the texture, and as it is now.
-    std::vector<uint8_t> pixels_, incomingPixels_;
-    std::vector<RGBColor> clut_, incomingClut_;
+    // The screen as last copied into the texture.
+    std::vector<uint8_t> pixels_;
+    std::vector<RGBColor> clut_;
 };

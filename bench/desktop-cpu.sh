@@ -15,8 +15,8 @@ work=$(mktemp -d)
 xvfb=""
 app=""
 cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null || true
+  if [[ -n "$app" ]]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  if [[ -n "$xvfb" ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,7 +44,9 @@ measure() {  # $1: label; the work of the phase runs in the background meanwhile
   sleep "$seconds"
   after=$(cpu)
   awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$seconds" -v l="$1" \
-    'BEGIN { printf "%-8s %5.1f%% of one core over %d s (%.2f s of CPU)\n", l, 100 * (a - b) / t / s, s, (a - b) / t }'
+    'BEGIN { p = 100 * (a - b) / t / s
+             printf "%-8s %5.1f%% of one core over %d s (%.2f s of CPU; goal <= 10%%: %s)\n", l, p, s, (a - b) / t,
+                    p <= 10 ? "met" : "MISSED" }'
 }
 
 sleep 2
