@@ -96,8 +96,13 @@ AppDelegate::AppDelegate(std::shared_ptr<Settings> settings, std::filesystem::pa
         for (std::string& a : arguments_) argv.push_back(a.data());
         if (argv.empty()) argv.push_back(const_cast<char*>("vorlan"));
         argv.push_back(nullptr);
+        // The program's own file by name, so that the new process is called what this one is;
+        // /proc/self/exe itself when the file has been replaced meanwhile.
+        std::error_code error;
+        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error || !std::filesystem::exists(self, error)) self = "/proc/self/exe";
         pid_t child = 0;
-        if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
             std::fprintf(stderr, "vorlan: cannot start again\n");
         }
     };
@@ -236,6 +241,8 @@ void AppDelegate::setColor(bool want) {
     // Stored first, so the choice holds at the next start whatever the answer.
     settings->setBoolean(Settings::colorKey, want);
     releaseCapture();
+    // The alert blocks this thread: the window shows the closed menu while it is up.
+    presentNow();
     const std::string message =
         std::string("Vorlan will start again ") + (want ? "in colour" : "in black and white") + ".";
     const RestartChoice choice = askRestart ? askRestart(message) : RestartChoice::later;
@@ -275,6 +282,7 @@ std::string AppDelegate::aboutText() const {
 
 void AppDelegate::about() {
     releaseCapture();
+    presentNow();
     const std::string text = aboutText();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "About Vorlan", text.c_str(), window);
 }
@@ -495,6 +503,10 @@ void AppDelegate::handle(const SDL_Event& event) {
         break;
     default: break;
     }
+}
+
+void AppDelegate::presentNow() {
+    if (renderer) render();
 }
 
 void AppDelegate::render(std::optional<std::vector<ScreenTexture::Rows>> only) {

@@ -133,6 +133,9 @@ public:
     // Draws the window: menu bar, game view and open menu; or, given `only`, just those rows of
     // the game view (and the open menu over them).
     void render(std::optional<std::vector<ScreenTexture::Rows>> only = std::nullopt);
+    // Draws the whole window at once (before a dialog that blocks the event loop); nothing
+    // without a window.
+    void presentNow();
 
     // Runs `action` on the main thread after `delay`, and then every `interval` when one is
     // given.
