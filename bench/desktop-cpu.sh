@@ -38,15 +38,28 @@ xdotool mousemove --window "$window" 512 400
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }
+# One line per thread: its id, name and CPU ticks so far.
+threads() {
+  local t
+  for t in /proc/"$app"/task/*; do
+    printf '%s %s %s\n' "${t##*/}" "$(tr ' ' _ < "$t/comm")" "$(awk '{ print $14 + $15 }' "$t/stat")"
+  done
+}
 measure() {  # $1: label; the work of the phase runs in the background meanwhile
   local before after
   before=$(cpu)
+  threads > "$work/threads.before"
   sleep "$seconds"
   after=$(cpu)
+  threads > "$work/threads.after"
   awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$seconds" -v l="$1" \
     'BEGIN { p = 100 * (a - b) / t / s
              printf "%-8s %5.1f%% of one core over %d s (%.2f s of CPU; goal <= 10%%: %s)\n", l, p, s, (a - b) / t,
                     p <= 10 ? "met" : "MISSED" }'
+  # The share of each thread that used any: the main thread ("vorlan"), the game ("Vorlan"),
+  # SDL's audio thread.
+  join "$work/threads.before" "$work/threads.after" |
+    awk -v t="$ticks" -v s="$seconds" '$5 > $3 { printf "           %-12s %5.1f%%\n", $2, 100 * ($5 - $3) / t / s }'
 }
 
 sleep 2
