@@ -478,20 +478,19 @@ void AppDelegate::handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
         const SDL_KeyboardEvent& key = event.key;
         view->flagsChanged(key.keysym.mod);
-        if (menuBar->isOpen()) {
+        const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+        const std::string text = ScreenView::keyText(key.keysym.sym);
+        // The menus' Ctrl keys work at any time, once per press: their auto-repeat is dropped,
+        // so that holding Ctrl+1 does not reach the game as a volume key.
+        const bool menuKey = ctrl && text.size() == 1 && menuBar->hasKeyEquivalent(text[0]);
+        if (menuBar->isOpen() || menuKey) {
             // An open menu takes the keyboard; Escape closes it.
             if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) menuBar->close();
+            if (menuKey && !key.repeat) menuBar->performKeyEquivalent(text[0]);
             view->keyHandledElsewhere();
             break;
         }
-        if (key.keysym.mod & KMOD_CTRL) {
-            if (view->performKeyEquivalent(key)) break;
-            const std::string text = ScreenView::keyText(key.keysym.sym);
-            if (text.size() == 1 && !key.repeat && menuBar->performKeyEquivalent(text[0])) {
-                view->keyHandledElsewhere();
-                break;
-            }
-        }
+        if (ctrl && view->performKeyEquivalent(key)) break;
         view->keyDown(key);
         break;
     }

@@ -168,6 +168,15 @@ void MenuBar::mouseMoved(Point where) {
     if (openMenu != oldMenu || highlighted != oldItem) draw();
 }
 
+bool MenuBar::hasKeyEquivalent(char key) const {
+    for (const Menu& menu : menus) {
+        for (const Item& item : menu.items) {
+            if (item.key != 0 && item.key == key) return true;
+        }
+    }
+    return false;
+}
+
 bool MenuBar::performKeyEquivalent(char key) {
     for (const Menu& menu : menus) {
         for (const Item& item : menu.items) {

@@ -100,6 +100,8 @@ public:
     // Motion to `where`: moves the highlight, and switches menus when it crosses to another
     // title while one is open.
     void mouseMoved(Point where);
+    // Whether an item has Ctrl + `key` (lower case) as its key equivalent.
+    bool hasKeyEquivalent(char key) const;
     // Ctrl + `key` (lower case): chooses the item with that key equivalent. Returns whether one
     // has it.
     bool performKeyEquivalent(char key);

@@ -14,6 +14,7 @@
 #include "AppHost.h"
 #include "ResourceManager.h"
 #include "Screen.h"
+#include "ScreenView.h"
 #include "Settings.h"
 #include "Toolbox.h"
 
@@ -50,6 +51,39 @@ struct Fixture {
     }
     bool checked(MenuBar::Command c) const { return delegate->menuBar->isChecked(c); }
 };
+
+SDL_Event keyEvent(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event textEvent(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    return e;
+}
+
+SDL_Event buttonEvent(uint32_t type, int32_t x, int32_t y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+std::vector<HostEvent> drain(AppHost& host) {
+    std::vector<HostEvent> out;
+    while (auto e = host.takeEvent()) out.push_back(*e);
+    return out;
+}
 
 std::chrono::steady_clock::time_point in(double seconds) {
     return std::chrono::steady_clock::now() +
@@ -217,4 +251,54 @@ TEST(AppDelegate, AboutTextHasTheNameAndThePlayInstructions) {
                              "Hold Option as you start a game for turbo mode.", "Escape lets go of the mouse."}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
+}
+
+// The delegate's routing of SDL events, with a view but no window (zoom 2: the menu bar is the
+// window's top 40 pixels).
+TEST(AppDelegate, KeysAndClicksGoToTheMenusOrTheGame) {
+    Fixture f;
+    AppDelegate& d = f.make();
+    d.buildGame();
+    d.buildMenus();
+    d.view = std::make_unique<ScreenView>(d.toolbox->screen, d.host);
+    d.setZoom(2);
+
+    // A menu key works once per press; its repeats and its text reach nobody.
+    d.handle(keyEvent(SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL));
+    d.handle(textEvent("1"));
+    d.handle(keyEvent(SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, true));
+    d.handle(textEvent("1"));
+    EXPECT_EQ(f.settings->integer("Zoom"), 1);
+    EXPECT_TRUE(drain(*d.host).empty());
+
+    // The game's command keys and plain typing go to the game.
+    d.handle(keyEvent(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT));
+    d.handle(keyEvent(SDL_SCANCODE_D, SDLK_d, KMOD_NONE));
+    d.handle(textEvent("d"));
+    EXPECT_EQ(drain(*d.host), (std::vector<HostEvent>{HostEvent::keyDown('z', 6, 768, false),
+                                                      HostEvent::keyDown('d', 2, 0, false)}));
+
+    // At zoom 1 now: a click on "View" in the bar opens it and does not reach the game; keys
+    // then go to the menu, and Ctrl+Q still quits, asking the game first.
+    const Rect view = d.menuBar->menus[1].titleFrame;
+    d.handle(buttonEvent(SDL_MOUSEBUTTONDOWN, int32_t(view.left + 4), 5));
+    d.handle(buttonEvent(SDL_MOUSEBUTTONUP, int32_t(view.left + 4), 5));
+    EXPECT_EQ(d.menuBar->openMenu, 1);
+    d.handle(keyEvent(SDL_SCANCODE_D, SDLK_d, KMOD_NONE));
+    d.handle(textEvent("d"));
+    EXPECT_TRUE(drain(*d.host).empty());
+    d.handle(keyEvent(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL));
+    EXPECT_FALSE(d.menuBar->isOpen());
+    EXPECT_EQ(drain(*d.host), std::vector<HostEvent>{HostEvent::keyDown('q', 12, Toolbox::cmdKey, false)});
+
+    // A click in the game area captures the mouse and is the game's.
+    d.handle(buttonEvent(SDL_MOUSEBUTTONDOWN, 200, 200));
+    EXPECT_TRUE(d.view->captured);
+    EXPECT_EQ(drain(*d.host), std::vector<HostEvent>{HostEvent::mouseDown(0)});
+    // Losing the focus lets the mouse go.
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    d.handle(focus);
+    EXPECT_FALSE(d.view->captured);
 }
