@@ -16,6 +16,7 @@
 #include "Screen.h"
 #include "ScreenView.h"
 #include "Settings.h"
+#include "TestFiles.h"
 #include "Toolbox.h"
 
 namespace fs = std::filesystem;
@@ -23,23 +24,16 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Fixture {
-    fs::path dir;
+    TempDir folder;
+    const fs::path dir = folder.path;
     std::shared_ptr<Settings> settings;
     std::shared_ptr<AppDelegate> delegate;
     std::vector<std::string> asked;
     AppDelegate::RestartChoice answer = AppDelegate::RestartChoice::later;
     int relaunches = 0;
 
-    Fixture() {
-        char pattern[] = "/tmp/vorlan-delegate-XXXXXX";
-        dir = mkdtemp(pattern);
-        settings = std::make_shared<Settings>(dir / "settings.json");
-    }
-    ~Fixture() {
-        unsetenv("VR_CAPTURE");
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    Fixture() { settings = std::make_shared<Settings>(dir / "settings.json"); }
+    ~Fixture() { unsetenv("VR_CAPTURE"); }
     AppDelegate& make() {
         delegate = std::make_shared<AppDelegate>(settings, dir / "High Scores.plist", std::vector<std::string>{"vorlan"});
         delegate->askRestart = [this](const std::string& message) {

@@ -4,20 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "TestDir.h"
 #include "GameFixture.h"
 #include "Lockstep/Bot.h"
+#include "TestFiles.h"
+#include "VorlanProgram.h"
 
 using nlohmann::json;
 using Event = LockstepClock::Event;
@@ -26,37 +22,6 @@ using Event = LockstepClock::Event;
 void PrintTo(const LockstepClock::Event& e, std::ostream* os) { *os << e.toJSON().dump(); }
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the program with `args`, standard output and error caught in files.
-Ran vorlan(const std::string& args) {
-    const std::string dir = testDir();
-    const std::string command =
-        std::string(VORLAN_EXE) + " " + args + " >" + dir + "bot-stdout.txt 2>" + dir + "bot-stderr.txt";
-    const int raw = std::system(command.c_str());
-    Ran r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readFile(dir + "bot-stdout.txt");
-    r.err = readFile(dir + "bot-stderr.txt");
-    return r;
-}
-
-std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = testDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
 
 // A game in the middle of a wave, with nothing on the field but the ship, resting on the gate's
 // entry point (the bot's target when no crystal is left), and the raw mouse at the centre.
@@ -247,8 +212,8 @@ TEST(Bot, ScriptTextIsWhatAJSONWriterMakesOfTheOptionsWithTheEvents) {
 TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
     const std::string dir = testDir();
     const std::string options =
-        writeFile("bot-zero.json", R"({"ticks":0,"note":"kept","events":[{"tick":1,"kind":"key","char":120}]})");
-    const std::string out = writeFile("bot-zero-out.json", std::string(5000, 'x'));  // replaced whole
+        writeTestFile("bot-zero.json", R"({"ticks":0,"note":"kept","events":[{"tick":1,"kind":"key","char":120}]})");
+    const std::string out = writeTestFile("bot-zero-out.json", std::string(5000, 'x'));  // replaced whole
     const Ran r = vorlan("--bot " + options + " " + out);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = readFile(out);
@@ -266,16 +231,16 @@ TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
 
 TEST(BotMode, BadOptionsOrAnUnwritableOutputStopWithStatusTwoAndAMessage) {
     const std::string dir = testDir();
-    const std::string good = writeFile("bot-good.json", R"({"ticks":5})");
-    const std::string kept = writeFile("bot-kept.json", "old contents");
+    const std::string good = writeTestFile("bot-good.json", R"({"ticks":5})");
+    const std::string kept = writeTestFile("bot-kept.json", "old contents");
     struct Case {
         std::string options, out, blamed, reason;
     };
     const Case cases[] = {
         {dir + "bot-missing.json", kept, dir + "bot-missing.json", "No such file or directory"},
-        {writeFile("bot-array.json", "[1]"), kept, dir + "bot-array.json", "not a JSON object"},
-        {writeFile("bot-broken.json", "{\"ticks\":"), kept, dir + "bot-broken.json", "not valid JSON"},
-        {writeFile("bot-k0.json", R"({"K":0})"), kept, dir + "bot-k0.json", "\"K\" must be 1 or more"},
+        {writeTestFile("bot-array.json", "[1]"), kept, dir + "bot-array.json", "not a JSON object"},
+        {writeTestFile("bot-broken.json", "{\"ticks\":"), kept, dir + "bot-broken.json", "not valid JSON"},
+        {writeTestFile("bot-k0.json", R"({"K":0})"), kept, dir + "bot-k0.json", "\"K\" must be 1 or more"},
         {good, dir + "no-such-dir/out.json", dir + "no-such-dir/out.json", "No such file or directory"},
         {good, dir, dir, "Is a directory"},
         {good, "/dev/full", "/dev/full", "No space left on device"},  // fails at the end
@@ -303,7 +268,7 @@ TEST(BotMode, ReplayingTheOutputReachesTheSameWaveAndScoreAtTheSameTick) {
         {R"({"ticks":3000,"K":7,"twoPlayer":true,"turbo":true,"color":false})", false},
     };
     for (const Case& c : cases) {
-        const std::string options = writeFile("bot-play.json", c.options);
+        const std::string options = writeTestFile("bot-play.json", c.options);
         const std::string script = dir + "bot-play-out.json";
         const std::string recording = dir + "bot-play.jsonl";
         const Ran bot = vorlan("--bot " + options + " " + script);

@@ -18,12 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "TestFiles.h"
 
 #if __has_include("AppDelegate.h")
 #define VORLAN_HAS_DESKTOP 1
@@ -137,8 +138,7 @@ uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[
 // Reads a capture: 8-bit RGB, not interlaced, its zlib stream made of stored blocks as the
 // program's PNG writer makes them. Nothing when the file is incomplete or otherwise unreadable.
 std::optional<Image> readCapture(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> file = readBytes(path);
     if (file.size() < 8 + 25 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return std::nullopt;
     Image image;
     std::vector<uint8_t> zlib;
@@ -297,18 +297,6 @@ private:
     std::vector<std::string> env_;
 };
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/vorlan-e2e-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 // The hall of fame's tables, below its heading and above the message line.
 constexpr int64_t tablesTop = 100, tablesBottom = 300;
 
@@ -383,7 +371,6 @@ TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
         EXPECT_EQ(*status, 0);
     }
     // The settings file holds the zoom chosen at the first start.
-    std::ifstream settings(home / ".config/Vorlan/settings.json");
-    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    const std::string text = readFile(home / ".config/Vorlan/settings.json");
     EXPECT_NE(text.find("\"Zoom\": 2"), std::string::npos) << text;
 }

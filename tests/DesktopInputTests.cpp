@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -14,28 +13,23 @@
 #include "Screen.h"
 #include "ScreenView.h"
 #include "Settings.h"
+#include "TestFiles.h"
 #include "Toolbox.h"
 
 namespace {
 
 struct Fixture {
-    std::filesystem::path dir;
+    TempDir folder;
+    const std::filesystem::path dir = folder.path;
     std::shared_ptr<AppHost> host;
     std::shared_ptr<Screen> screen = std::make_shared<Screen>(true);
     std::unique_ptr<ScreenView> view;
 
     Fixture() {
-        char pattern[] = "/tmp/vorlan-input-XXXXXX";
-        dir = mkdtemp(pattern);
         host = std::make_shared<AppHost>(std::make_shared<Settings>(dir / "settings.json"), dir / "s.plist",
                                          std::make_shared<MainQueue>());
         view = std::make_unique<ScreenView>(screen, host);
     }
-    ~Fixture() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
     std::vector<HostEvent> drain() {
         std::vector<HostEvent> out;
         while (auto e = host->takeEvent()) out.push_back(*e);

@@ -9,17 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "TestDir.h"
 #include "GameFixture.h"
+#include "TestFiles.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Schedules an event on the clock after every event of its tick or earlier.
 void schedule(LockstepClock& clock, LockstepClock::Event e) {

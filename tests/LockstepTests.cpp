@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "TestDir.h"
 #include "GameFixture.h"
 #include "Lockstep/Lockstep.h"
+#include "TestFiles.h"
 
 using nlohmann::json;
 
@@ -52,14 +52,10 @@ TEST(LockstepScript, Errors) {
 
 TEST(LockstepScript, ReadObjectReportsWhyAFileCannotServe) {
     const std::string dir = testDir();
-    auto write = [&](const std::string& name, const std::string& text) {
-        std::ofstream(dir + name) << text;
-        return dir + name;
-    };
     EXPECT_FALSE(LockstepScript::readObject(dir + "no-such-script.json").ok());
-    EXPECT_EQ(LockstepScript::readObject(write("bad.json", "{\"K\":")).error(), "not valid JSON");
-    EXPECT_EQ(LockstepScript::readObject(write("array.json", "[]")).error(), "not a JSON object");
-    EXPECT_TRUE(LockstepScript::readObject(write("good.json", "{\"K\":2}")).ok());
+    EXPECT_EQ(LockstepScript::readObject(writeTestFile("bad.json", "{\"K\":")).error(), "not valid JSON");
+    EXPECT_EQ(LockstepScript::readObject(writeTestFile("array.json", "[]")).error(), "not a JSON object");
+    EXPECT_TRUE(LockstepScript::readObject(writeTestFile("good.json", "{\"K\":2}")).ok());
 }
 
 TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {

@@ -4,18 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "TestDir.h"
 #include "PNG.h"
 #include "Screen.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -161,15 +158,12 @@ TEST(PNG, StoredStreamInflatesAtEveryBlockBoundary) {
 
 TEST(PNG, WriteReplacesTheFileAndReportsFailures) {
     Screen screen(false);
-    const fs::path folder = fs::path(testDir()) / ("png-tests-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const fs::path folder = testDir();
     const fs::path path = folder / "screen.png";
-    { std::ofstream(path) << std::string(600000, 'x'); }  // longer than the PNG: must be replaced
+    writeFile(path, std::string(600000, 'x'));  // longer than the PNG: must be replaced
 
     EXPECT_EQ(PNG::write(screen, path, 1), std::nullopt);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(written, PNG::encode(screen, 1));
+    EXPECT_EQ(readBytes(path), PNG::encode(screen, 1));
 
     const fs::path missing = folder / "no-such-folder" / "x.png";
     const std::optional<std::string> error = PNG::write(screen, missing, 1);
@@ -181,5 +175,4 @@ TEST(PNG, WriteReplacesTheFileAndReportsFailures) {
     ASSERT_TRUE(badScale.has_value());
     EXPECT_NE(badScale->find("scale 0"), std::string::npos) << *badScale;
     EXPECT_FALSE(fs::exists(folder / "scale0.png"));
-    fs::remove_all(folder);
 }

@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "TestDir.h"
 #include "Snapshot.h"
+#include "TestFiles.h"
+#include "VorlanProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -30,35 +27,11 @@ const std::vector<std::string> kScenes = {
 // When each scene is due, in seconds of script time.
 const std::vector<double> kDue = {2, 4, 6, 8, 10, 12, 15, 17, 19, 19.3, 22.05, 24, 27, 34, 44};
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
-}
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-Ran vorlan(const std::string& args) {
-    const std::string dir = testDir();
-    const std::string command = std::string(VORLAN_EXE) + " " + args + " >" + dir + "snapshot-stdout.txt 2>" +
-                                dir + "snapshot-stderr.txt";
-    const int raw = std::system(command.c_str());
-    Ran r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readFile(dir + "snapshot-stdout.txt");
-    r.err = readFile(dir + "snapshot-stderr.txt");
-    return r;
 }
 
 // A fresh, empty folder under the test's temporary directory.
