@@ -7,6 +7,7 @@
 
 #include "FakeHost.h"
 #include "GameFixture.h"
+#include "HandRandom.h"
 #include "QuickDraw.h"
 #include "ResourceFile.h"
 #include "ResourceManager.h"
@@ -50,12 +51,6 @@ struct Started {
     }
     int64_t startsBefore = 0;
 };
-
-// The generator's seed after `draws` draws from `seed`.
-int64_t seedAfter(int64_t seed, int64_t draws) {
-    for (int64_t i = 0; i < draws; ++i) seed = seed * 16807 % 2147483647;
-    return seed;
-}
 
 }  // namespace
 
@@ -188,7 +183,7 @@ TEST(GameEffects, AColourBombFlashesNineTimesAndEndsOnACleanField) {
     g.gBombFlash = 10;
     for (int i = 0; i < 10; ++i) g.updateSmartBomb();
     EXPECT_EQ(g.gBombFlash, 0);
-    EXPECT_EQ(s.run.tb->randSeed, seedAfter(99, 9));  // one random hue per flash
+    EXPECT_EQ(s.run.tb->randSeed, advanced(99, 9));  // one random hue per flash
     // The whole field (screen rows 21...341) is the background colour.
     for (int64_t v = 21; v < 342; v += 7) {
         for (int64_t h = 0; h < 512; h += 5) ASSERT_EQ(s.px(h, v), g.gPat2->index) << h << "," << v;
@@ -321,7 +316,7 @@ TEST(GameEffects, WipeFrameCounts) {
         g->wipeScreen();
         EXPECT_EQ(host->sleeps.size(), color ? 49u : 98u);
         for (double d : host->sleeps) EXPECT_DOUBLE_EQ(d, 0.005);
-        EXPECT_EQ(tb->randSeed, color ? seedAfter(5, 100) : 5);
+        EXPECT_EQ(tb->randSeed, color ? advanced(5, 100) : 5);
     }
 }
 

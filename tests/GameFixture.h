@@ -7,6 +7,8 @@
 //  - play() runs the whole game (Game::run) on the host's game thread until the clock passes
 //    its tick limit, calling `onTick` at every new tick with the game state readable.
 // The clock counts `k` calls per tick; the events are the script's timed input.
+//
+// solidShape() makes a shape of a chosen size for tests where a shape's size matters.
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,16 @@
 #include "Lockstep/LockstepClock.h"
 #include "ScriptHost.h"
 #include "Toolbox.h"
+
+// A solid shape of h rows and w columns, laid out as the shape loader lays one out.
+inline std::shared_ptr<BitMap> solidShape(int64_t h, int64_t w) {
+    const int64_t rowBytes = ((w + 15) >> 3) & ~int64_t(1);
+    std::vector<uint8_t> data(static_cast<size_t>(2 + h * rowBytes), 0);
+    for (int64_t v = 0; v < h; ++v)
+        for (int64_t x = 0; x < w; ++x)
+            data[static_cast<size_t>(2 + v * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    return std::make_shared<BitMap>(data, 2, rowBytes, tlbr(0, 0, h, w));
+}
 
 struct GameRun {
     std::shared_ptr<ScriptHost> host;

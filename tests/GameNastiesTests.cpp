@@ -6,10 +6,7 @@
 
 namespace {
 
-using nasty::advanced;
-using nasty::Draws;
 using nasty::NastyTest;
-using nasty::seedBefore;
 
 class Spawn : public NastyTest {
 protected:
@@ -94,8 +91,8 @@ TEST_F(Spawn, BonusCarrierWindow) {
 // draw is 0 or more and on the left (h 11) when it is negative; it stands still until its start
 // rule runs, and the carrier has none at spawn.
 TEST_F(Spawn, EntrySideAndPlacement) {
-    g.gShapes[11] = nasty::solidShape(12, 10);  // kind 0, frame 1
-    g.gShapes[39] = nasty::solidShape(8, 8);    // kind 16, frame 1
+    g.gShapes[11] = solidShape(12, 10);  // kind 0, frame 1
+    g.gShapes[39] = solidShape(8, 8);    // kind 16, frame 1
     g.gEarlyWave = true;
     g.gZodivorTick = nextTick();
     struct Case {

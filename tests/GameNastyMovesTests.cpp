@@ -9,11 +9,7 @@
 
 namespace {
 
-using nasty::advanced;
-using nasty::Draws;
 using nasty::NastyTest;
-using nasty::seedBefore;
-using nasty::solidShape;
 
 // ---- moving -----------------------------------------------------------------------------------
 

@@ -22,15 +22,6 @@
 
 namespace {
 
-// A solid shape of h rows and w columns, laid out as the shape loader lays one out.
-std::shared_ptr<BitMap> solidShape(int64_t h, int64_t w) {
-    const int64_t rowBytes = ((w + 15) >> 3) & ~int64_t(1);
-    std::vector<uint8_t> data(size_t(2 + h * rowBytes), 0);
-    for (int64_t v = 0; v < h; ++v)
-        for (int64_t x = 0; x < w; ++x) data[size_t(2 + v * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
-    return std::make_shared<BitMap>(data, 2, rowBytes, tlbr(0, 0, h, w));
-}
-
 // A font record for the characters "0" to "9" and ":" whose glyphs can be read back from the
 // screen: glyph n (0 for "0" ... 10 for ":") is one column n + 1 pixels tall standing on the
 // baseline, and every character advances 2 pixels. Ascent 12, descent 0.

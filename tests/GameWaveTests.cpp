@@ -13,31 +13,13 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "HandRandom.h"
 #include "ResourceManager.h"
 #include "Screen.h"
 
 namespace {
 
 constexpr int64_t kFixed = 65536;
-
-// A solid shape of h rows and w columns, laid out as the shape loader lays one out.
-std::shared_ptr<BitMap> solidShape(int64_t h, int64_t w) {
-    const int64_t rowBytes = ((w + 15) >> 3) & ~int64_t(1);
-    std::vector<uint8_t> data(size_t(2 + h * rowBytes), 0);
-    for (int64_t v = 0; v < h; ++v)
-        for (int64_t x = 0; x < w; ++x) data[size_t(2 + v * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
-    return std::make_shared<BitMap>(data, 2, rowBytes, tlbr(0, 0, h, w));
-}
-
-// The toolbox generator worked by hand, one draw at a time.
-struct Draws {
-    int64_t seed;
-    int64_t next() {
-        seed = seed * 16807 % 2147483647;
-        const int64_t low = int16_t(uint16_t(seed & 0xFFFF));
-        return low == -32768 ? 0 : low;
-    }
-};
 
 bool overlap(const Rect& a, const Rect& b) {
     return a.top < b.bottom && b.top < a.bottom && a.left < b.right && b.left < a.right;

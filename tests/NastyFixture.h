@@ -3,9 +3,7 @@
 // exclusive-or and a pixel diff shows what is on the field), the square-wave sound path with one
 // hand-made tone sequence per sound id (the tone's period count is the id, so the last sound
 // played can be read back from the synthesiser), no embedded shapes, and an empty wave.
-//
-// Random draws are checked against the generator worked by hand: `advanced(seed, n)` is the seed
-// after n draws, and `seedBefore(value, n)` a seed whose n-th draw is `value`.
+// Random draws are checked against the generator worked by hand (HandRandom.h).
 
 #include <gtest/gtest.h>
 
@@ -17,63 +15,13 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "HandRandom.h"
 #include "ResourceFile.h"
 #include "ResourceManager.h"
 #include "Screen.h"
 #include "SquareWaveSynth.h"
 
 namespace nasty {
-
-constexpr int64_t kModulus = 2147483647;
-
-inline int64_t nextSeed(int64_t seed) { return seed * 16807 % kModulus; }
-
-// What Toolbox::random returns for a seed it has just made.
-inline int64_t drawOf(int64_t seed) {
-    const int64_t low = static_cast<int16_t>(static_cast<uint16_t>(seed & 0xFFFF));
-    return low == -32768 ? 0 : low;
-}
-
-inline int64_t advanced(int64_t seed, int64_t n) {
-    for (int64_t k = 0; k < n; ++k) seed = nextSeed(seed);
-    return seed;
-}
-
-// The generator run by hand: the same draws, one at a time.
-struct Draws {
-    int64_t seed;
-    int64_t next() {
-        seed = nextSeed(seed);
-        return drawOf(seed);
-    }
-    int64_t scaled(int64_t n) { return (std::abs(next()) * n) >> 15; }
-};
-
-// A seed whose n-th draw is `value` (n >= 1): a generator state with those low 16 bits, walked
-// back n steps with the inverse of the multiplier.
-inline int64_t seedBefore(int64_t value, int64_t n = 1) {
-    // Both factors are below 2^31, so the product fits.
-    const auto mulMod = [](int64_t a, int64_t b) { return a * b % kModulus; };
-    int64_t inverse = 1, base = 16807, e = kModulus - 2;
-    while (e > 0) {
-        if (e & 1) inverse = mulMod(inverse, base);
-        base = mulMod(base, base);
-        e >>= 1;
-    }
-    int64_t state = 12345 * 65536 + (value & 0xFFFF);
-    for (int64_t k = 0; k < n; ++k) state = mulMod(state, inverse);
-    return state;
-}
-
-// A solid shape of h rows and w columns, as the loader builds one.
-inline std::shared_ptr<BitMap> solidShape(int64_t h, int64_t w) {
-    const int64_t rowBytes = ((w + 15) >> 3) & ~int64_t(1);
-    std::vector<uint8_t> data(static_cast<size_t>(2 + h * rowBytes), 0);
-    for (int64_t v = 0; v < h; ++v)
-        for (int64_t x = 0; x < w; ++x)
-            data[static_cast<size_t>(2 + v * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    return std::make_shared<BitMap>(data, 2, rowBytes, tlbr(0, 0, h, w));
-}
 
 class NastyTest : public testing::Test {
 protected:
