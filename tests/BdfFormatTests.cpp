@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "CompileSource.h"
 #include "FontStrike.h"
 #include "Fonts.h"
-#include "SourceFormat.h"
 
 namespace {
 
@@ -37,19 +37,16 @@ const std::string kTiny =
     "STARTCHAR C\nENCODING 67\nSWIDTH 500 0\nDWIDTH 2 0\nBBX 3 1 0 1\nBITMAP\n3F\nENDCHAR\n"
     "ENDFONT\n";
 
-struct Compiled {
+// A compiled face, with the raw record it may have set.
+struct CompiledFace {
     std::vector<Resource> resources;
     std::vector<uint8_t> chicago12;
     std::vector<std::string> errors;
 };
 
-Compiled compile(const std::string& text) {
-    ImageSet images;
-    Diagnostics diagnostics;
-    const SourceFormat* format = formatFor("face.bdf");
-    EXPECT_NE(format, nullptr);
-    if (format) format->compile(SourceFile{"fonts/face.bdf", "face.bdf", text}, images, diagnostics);
-    return {images.resources(Image::app), images.fontRecord("chicago12"), diagnostics.messages};
+CompiledFace compile(const std::string& text) {
+    const Compiled c = compileSource("fonts/face.bdf", "face.bdf", text);
+    return {c.resources, c.images.fontRecord("chicago12"), c.errors};
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -60,7 +57,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(BdfFormat, WritesTheStrikeRecordByteForByte) {
-    const Compiled c = compile(kTiny);
+    const CompiledFace c = compile(kTiny);
     ASSERT_TRUE(c.errors.empty()) << c.errors.front();
     ASSERT_EQ(c.resources.size(), 1u);
     EXPECT_EQ(c.resources[0].type, "FONT");
@@ -81,7 +78,7 @@ TEST(BdfFormat, WritesTheStrikeRecordByteForByte) {
 }
 
 TEST(BdfFormat, RecordDrawsThroughTheTextCode) {
-    const Compiled c = compile(kTiny);
+    const CompiledFace c = compile(kTiny);
     ASSERT_EQ(c.resources.size(), 1u);
     FontManager fonts(FontManager::Install::none);
     ASSERT_TRUE(fonts.add(2, 4, c.resources[0].data).ok());
@@ -107,7 +104,7 @@ TEST(BdfFormat, RawRecordTargetAndAFaceWithoutKerning) {
     // VORLAN_RECORD sends the face to a raw record; with no glyph left of the pen kernMax is 0.
     std::string text = replaced(kTiny, "VORLAN_RESOURCE 260", "VORLAN_RECORD \"chicago12\"");
     text = replaced(text, "BBX 3 4 -1 -1", "BBX 3 4 0 -1");
-    const Compiled c = compile(text);
+    const CompiledFace c = compile(text);
     ASSERT_TRUE(c.errors.empty()) << c.errors.front();
     EXPECT_TRUE(c.resources.empty());
     ASSERT_GE(c.chicago12.size(), 26u);
@@ -154,7 +151,7 @@ TEST(BdfFormat, RefusesMalformedSourcesNamingTheLine) {
         {replaced(kTiny, "BBX 3 4 -1 -1", "BBX 3 4 -300 -1"), "glyph 'C' lies too far right of the font's leftmost ink"},
     };
     for (const Case& k : cases) {
-        const Compiled c = compile(k.text);
+        const CompiledFace c = compile(k.text);
         ASSERT_FALSE(c.errors.empty()) << "accepted: " << k.expected;
         EXPECT_NE(c.errors.front().find(k.expected), std::string::npos) << c.errors.front() << "\nexpected: " << k.expected;
         EXPECT_TRUE(c.resources.empty() && c.chicago12.empty()) << k.expected;
@@ -163,7 +160,7 @@ TEST(BdfFormat, RefusesMalformedSourcesNamingTheLine) {
 
 TEST(BdfFormat, AFaceWithNothingButItsMissingGlyphIsRefused) {
     const std::string onlyBox = kTiny.substr(0, kTiny.find("STARTCHAR A")) + "ENDFONT\n";
-    const Compiled c = compile(replaced(onlyBox, "CHARS 3", "CHARS 1"));
+    const CompiledFace c = compile(replaced(onlyBox, "CHARS 3", "CHARS 1"));
     ASSERT_EQ(c.errors.size(), 1u);
     EXPECT_EQ(c.errors.front(), "fonts/face.bdf:13: the font has no characters besides its missing-character glyph");
 }

@@ -9,25 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "CompileSource.h"
 #include "Fonts.h"
 #include "Picture.h"
-#include "SourceFormat.h"
 
 namespace {
 
-struct Compiled {
-    std::vector<Resource> resources;
-    std::vector<std::string> errors;
-};
-
 Compiled compile(const std::string& text) {
-    ImageSet images;
-    Diagnostics diagnostics;
-    const SourceFormat* format = formatFor("test.picture");
-    EXPECT_NE(format, nullptr);
     const std::string assets = std::string(VORLAN_TEST_DATA) + "/../../assets";
-    if (format) format->compile(SourceFile{"pictures/test.picture", assets + "/pictures/test.picture", text}, images, diagnostics);
-    return {images.resources(Image::app), diagnostics.messages};
+    return compileSource("pictures/test.picture", assets + "/pictures/test.picture", text);
 }
 
 // The one picture a script compiles to, parsed by the player.

@@ -6,23 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "SourceFormat.h"
+#include "CompileSource.h"
 
 namespace {
 
-struct Compiled {
-    std::vector<Resource> resources;
-    std::vector<std::string> errors;
-};
-
-Compiled compile(const std::string& text) {
-    ImageSet images;
-    Diagnostics diagnostics;
-    const SourceFormat* format = formatFor("test.shapes");
-    EXPECT_NE(format, nullptr);
-    if (format) format->compile(SourceFile{"shapes/test.shapes", "test.shapes", text}, images, diagnostics);
-    return {images.resources(Image::app), diagnostics.messages};
-}
+Compiled compile(const std::string& text) { return compileSource("shapes/test.shapes", "test.shapes", text); }
 
 TEST(ShapesFormat, PacksRowsWithTwoBytesPerStartedSixteenPixels) {
     const Compiled c = compile(
