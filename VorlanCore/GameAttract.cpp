@@ -219,10 +219,7 @@ void Game::showInstructions() {
 
 void Game::drawTitle() {
     setScorePort();
-    if (gColor)
-        qd().fillCRect(port().portRect, gPat2);
-    else
-        qd().fillRect(port().portRect, Pattern::black);
+    fillBlack(port().portRect);
     drawScoreBar();
     setGamePort();
     GrafPort& p = port();
@@ -462,10 +459,7 @@ void Game::playerReady() {
     // The wait is not wave time.
     gWaveStart += tick() - start;
     gInWave = true;
-    if (gColor)
-        qd().fillCRect(tlbr(50, 100, 300, 400), gPat2);
-    else
-        qd().fillRect(tlbr(50, 100, 300, 400), Pattern::black);
+    fillBlack(tlbr(50, 100, 300, 400));
 }
 
 void Game::pollEvents() {

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The game writes positions vertical first; Point takes the horizontal coordinate first.
-Point vh(int64_t v, int64_t h) { return Point(h, v); }
-
 // Seconds between 1 January 1904, the origin of the stored dates, and 1 January 1970.
 constexpr int64_t kMacEpochOffset = 2082844800;
 
@@ -77,10 +74,7 @@ void Game::shipDies() {
     // are left, the ship back at its start.
     drawLives();
     setGamePort();
-    if (gColor)
-        qd().fillCRect(port().portRect, gPat2);
-    else
-        qd().fillRect(port().portRect, Pattern::black);
+    fillBlack(port().portRect);
     showDemoBanner();
     drawShape(9, vh(130, 0));
     drawShape(10, vh(130, 480));
@@ -130,10 +124,7 @@ void Game::gameOver() {
         p.txSize = 24;
         p.txFace = Style();
         p.txMode = gTextMode;
-        if (gColor)
-            qd().fillCRect(tlbr(50, 191, 90, 321), gPat2);
-        else
-            qd().fillRect(tlbr(50, 191, 90, 321), Pattern::black);
+        fillBlack(tlbr(50, 191, 90, 321));
         p.pnLoc = vh(80, 196);
         mscFore(27);
         qd().drawString(gPlayer ? "Player 2" : "Player 1");

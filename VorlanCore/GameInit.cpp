@@ -148,10 +148,7 @@ void Game::portDefaults() {
     p.pnPat = Pattern::white;
     p.pnPixPat = nullptr;
     p.pnVis += 1;
-    if (gColor)
-        qd().fillCRect(p.portRect, gPat2);
-    else
-        qd().fillRect(p.portRect, Pattern::black);
+    fillBlack(p.portRect);
 }
 
 void Game::makeGameOverBits() {
