@@ -158,6 +158,10 @@ inline Rect tlbr(int64_t top, int64_t left, int64_t bottom, int64_t right) {
     return Rect(left, top, right, bottom);
 }
 
+// The game writes its positions vertical first; this builds one in that order (the Point
+// constructor takes h, v).
+constexpr Point vh(int64_t v, int64_t h) { return Point(h, v); }
+
 // ---------------------------------------------------------------------------------------------
 // Game
 // ---------------------------------------------------------------------------------------------

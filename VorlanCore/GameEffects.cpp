@@ -13,9 +13,6 @@
 
 namespace {
 
-// The game writes positions vertical first; Point takes the horizontal coordinate first.
-Point vh(int64_t v, int64_t h) { return Point(h, v); }
-
 // A bomb lasts this many updates: the clear-out, then the flashes.
 constexpr int64_t kBombSteps = 10;
 

@@ -18,9 +18,6 @@
 
 namespace {
 
-// A point given v first, as the game writes its positions.
-constexpr Point vh(int64_t v, int64_t h) { return Point(h, v); }
-
 // The text of a pop-up: "Lost !" for a lost bonus carrier, otherwise the points it stands for.
 std::string popupText(int64_t code) { return code == 49 ? "Lost !" : std::to_string(s32(code * 100)); }
 

@@ -19,9 +19,6 @@
 
 namespace {
 
-// A point given v first, as the game writes its positions.
-constexpr Point vh(int64_t v, int64_t h) { return Point(h, v); }
-
 // Strict overlap: each rectangle's top is above the other's bottom and each left is left of the
 // other's right. Rectangles that merely touch, and empty ones, do not overlap.
 constexpr bool overlaps(const Rect& a, const Rect& b) {
