@@ -161,14 +161,7 @@ struct Statement {
 // continuing the statement before it. Errors name the line.
 std::vector<Statement> readStatements(const SourceFile& source, Diagnostics& diagnostics) {
     std::vector<Statement> statements;
-    const std::string_view text = source.text;
-    int64_t number = 0;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
+    forEachLine(source.text, [&](std::string_view line, int64_t number) {
         std::vector<Token> tokens;
         bool bad = false;
         for (size_t i = 0; i < line.size() && !bad;) {
@@ -210,14 +203,14 @@ std::vector<Statement> readStatements(const SourceFile& source, Diagnostics& dia
                 tokens.push_back(std::move(token));
             }
         }
-        if (bad || tokens.empty()) continue;
+        if (bad || tokens.empty()) return;
         if (tokens.front().quoted && !statements.empty()) {
             auto& previous = statements.back().tokens;
             previous.insert(previous.end(), tokens.begin(), tokens.end());
         } else {
             statements.push_back(Statement{number, std::move(tokens)});
         }
-    }
+    });
     return statements;
 }
 
