@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "GameFixture.h"
-#include "Lockstep/Lockstep.h"
+#include "Lockstep/LockstepScript.h"
 #include "TestFiles.h"
 
 using nlohmann::json;
