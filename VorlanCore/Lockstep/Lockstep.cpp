@@ -28,6 +28,41 @@ namespace {
     std::exit(2);
 }
 
+// The JSON object in the file at `path`; a file that cannot serve ends the run, blaming it.
+nlohmann::json objectOrExit(const std::string& path) {
+    auto object = LockstepScript::readObject(path);
+    if (!object.ok()) fail(path, object.error());
+    return std::move(object).value();
+}
+
+// `object` read as a script, with its defaults; one that cannot serve ends the run, blaming the
+// file at `path` it came from.
+LockstepScript scriptOrExit(const std::string& path, const nlohmann::json& object) {
+    auto script = LockstepScript::fromJSON(object);
+    if (!script.ok()) fail(path, script.error());
+    return std::move(script).value();
+}
+
+// A game set up as a script asks: on the scripted host, its toolbox in the script's colour mode
+// with time and input from the script's clock, and the high-score tables seeing the script's
+// date. Both modes install the clock's callbacks before `run`.
+struct ScriptedGame {
+    std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
+    std::shared_ptr<LockstepClock> clock;
+    std::shared_ptr<Game> game;
+
+    explicit ScriptedGame(const LockstepScript& s) {
+        auto toolbox = Toolbox::create(host, s.color);
+        clock = std::make_shared<LockstepClock>(s.k, s.ticks, s.events);
+        toolbox->lockstep = clock;
+        game = std::make_shared<Game>(toolbox);
+        game->dateOverride = s.now;
+    }
+
+    // Runs the game on the host's game thread; returns when the game quits by itself.
+    void run() { host->run([game = game] { game->run(); }); }
+};
+
 // The recording's output. The game thread gathers lines in one buffer; a writer thread puts
 // the previous buffer into the file meanwhile, so on a machine with a second core the game
 // does not wait for the kernel's copy of every megabyte.
@@ -126,38 +161,24 @@ private:
 namespace Lockstep {
 
 void run(const std::string& scriptPath, const std::string& outPath) {
-    auto object = LockstepScript::readObject(scriptPath);
-    if (!object.ok()) fail(scriptPath, object.error());
-    auto script = LockstepScript::fromJSON(object.value());
-    if (!script.ok()) fail(scriptPath, script.error());
-    const LockstepScript& s = script.value();
+    const LockstepScript s = scriptOrExit(scriptPath, objectOrExit(scriptPath));
 
     std::FILE* file = std::fopen(outPath.c_str(), "wb");
     if (!file) fail(outPath, std::strerror(errno));
     auto recording = std::make_shared<Recording>(file, outPath);
 
-    auto host = std::make_shared<ScriptHost>();
-    auto toolbox = Toolbox::create(host, s.color);
-    auto clock = std::make_shared<LockstepClock>(s.k, s.ticks, s.events);
-    toolbox->lockstep = clock;
-    auto game = std::make_shared<Game>(toolbox);
-    game->dateOverride = s.now;
-
-    const Game* g = game.get();
-    clock->onTick = [recording, g](int64_t tick, int64_t calls) { recording->line(tick, calls, *g); };
-    clock->stop = [recording] { recording->finish(); };
-    host->run([game] { game->run(); });
+    ScriptedGame scripted(s);
+    const Game* g = scripted.game.get();
+    scripted.clock->onTick = [recording, g](int64_t tick, int64_t calls) { recording->line(tick, calls, *g); };
+    scripted.clock->stop = [recording] { recording->finish(); };
+    scripted.run();
     recording->finish();
 }
 
 void bot(const std::string& optionsPath, const std::string& outPath) {
-    auto object = LockstepScript::readObject(optionsPath);
-    if (!object.ok()) fail(optionsPath, object.error());
-    nlohmann::json options = object.value();
+    nlohmann::json options = objectOrExit(optionsPath);
     options["events"] = nlohmann::json::array();
-    auto script = LockstepScript::fromJSON(options);
-    if (!script.ok()) fail(optionsPath, script.error());
-    const LockstepScript& s = script.value();
+    const LockstepScript s = scriptOrExit(optionsPath, options);
     auto flag = [&options](const char* key) {
         auto it = options.find(key);
         return it != options.end() && it->is_boolean() && it->get<bool>();
@@ -171,24 +192,19 @@ void bot(const std::string& optionsPath, const std::string& outPath) {
     std::FILE* file = std::fopen(outPath.c_str(), "ab");
     if (!file) fail(outPath, std::strerror(errno));
 
-    auto host = std::make_shared<ScriptHost>();
-    auto toolbox = Toolbox::create(host, s.color);
-    auto clock = std::make_shared<LockstepClock>(s.k, s.ticks, s.events);
-    toolbox->lockstep = clock;
-    auto game = std::make_shared<Game>(toolbox);
-    game->dateOverride = s.now;
-    auto player = std::make_shared<Bot>(game, clock, flag("twoPlayer"), flag("turbo"));
+    ScriptedGame scripted(s);
+    auto player = std::make_shared<Bot>(scripted.game, scripted.clock, flag("twoPlayer"), flag("turbo"));
 
     int64_t maxWave = 0;
     // The callbacks hold plain pointers: the objects live in this frame until the process ends.
     Bot* b = player.get();
-    const Game* g = game.get();
-    LockstepClock* c = clock.get();
-    clock->onTick = [b, g, &maxWave](int64_t tick, int64_t) {
+    const Game* g = scripted.game.get();
+    LockstepClock* c = scripted.clock.get();
+    scripted.clock->onTick = [b, g, &maxWave](int64_t tick, int64_t) {
         b->onTick(tick);
         maxWave = std::max(maxWave, g->gWave);
     };
-    clock->stop = [&options, &outPath, file, g, c, &maxWave] {
+    scripted.clock->stop = [&options, &outPath, file, g, c, &maxWave] {
         const std::string text = Bot::scriptText(options, c->recorded);
         // A regular file loses its old contents now; a device or a pipe is simply written to.
         struct stat info {};
@@ -201,7 +217,7 @@ void bot(const std::string& optionsPath, const std::string& outPath) {
         std::fflush(stdout);
         std::_Exit(0);
     };
-    host->run([game] { game->run(); });
+    scripted.run();
 
     // The game quit by itself before the tick limit: nothing is written, and an output file
     // this run created is taken away again.
