@@ -4,7 +4,6 @@
 // fresh compile of assets/.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "ResourceFile.h"
 #include "ResourceForkWriter.h"
 #include "SourceFormat.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -185,7 +185,7 @@ TEST(ResourceForkWriter, RefusesWhatItCannotWrite) {
 // ---- the assets folder and the build ----------------------------------------------------
 
 TEST(AssetCompiler, CompilesEveryRegisteredSourceOfAFolderTree) {
-    const fs::path root = fs::temp_directory_path() / ("rezc-test-" + std::to_string(::getpid()));
+    const fs::path root = fs::path(testDir()) / "assets";
     fs::create_directories(root / "b");
     std::ofstream(root / "a.fields") << "resource TEST 1\n  byte 1\n";
     std::ofstream(root / "b" / "c.fields") << "\nresource TEST 1\n  byte 2\n";
@@ -201,11 +201,10 @@ TEST(AssetCompiler, CompilesEveryRegisteredSourceOfAFolderTree) {
     Diagnostics missing;
     compileAssets(root / "nowhere", images, missing);
     EXPECT_TRUE(missing.failed());
-    fs::remove_all(root);
 }
 
 TEST(AssetCompiler, LeavesUnchangedOutputsAlone) {
-    const fs::path root = fs::temp_directory_path() / ("rezc-out-" + std::to_string(::getpid()));
+    const fs::path root = fs::path(testDir()) / "out";
     Diagnostics diagnostics;
     writeOutputs(root, {{"x.bin", {1, 2}}}, diagnostics);
     const auto first = fs::last_write_time(root / "x.bin");
@@ -216,7 +215,6 @@ TEST(AssetCompiler, LeavesUnchangedOutputsAlone) {
     std::ifstream in(root / "x.bin", std::ios::binary);
     EXPECT_EQ(in.get(), 3);
     EXPECT_FALSE(diagnostics.failed());
-    fs::remove_all(root);
 }
 
 TEST(AssetCompiler, TheEmbeddedImagesAreTheAssetsCompiledAgain) {
