@@ -121,7 +121,7 @@ int64_t ScreenView::macKeyCode(SDL_Scancode scancode) {
         SDL_Scancode scancode;
         int64_t code;
     };
-    // The Apple extended keyboard's virtual key codes, by key position.
+    // The toolbox's virtual key codes of an extended keyboard, by key position.
     static constexpr Entry table[] = {
         {SDL_SCANCODE_A, 0}, {SDL_SCANCODE_S, 1}, {SDL_SCANCODE_D, 2}, {SDL_SCANCODE_F, 3},
         {SDL_SCANCODE_H, 4}, {SDL_SCANCODE_G, 5}, {SDL_SCANCODE_Z, 6}, {SDL_SCANCODE_X, 7},

@@ -11,7 +11,7 @@
 // specialKeyCharacter; Escape only releases the mouse. With Ctrl (the Command key here) held, the
 // key's own unshifted character is passed at once. Any other key waits for its text, which is
 // passed when it is exactly one Mac OS Roman character and ignored otherwise. Key codes are the
-// classic Macintosh virtual key codes (A = 0, Return = 36, ...), translated from the scancode.
+// toolbox's virtual key codes (A = 0, Return = 36, ...), translated from the scancode.
 //
 // Main thread only. The game thread writes the screen under its lock, and `update` copies the
 // whole screen in one hold of that lock, so a frame is never torn.
@@ -86,7 +86,7 @@ public:
 
     // ---- tables ------------------------------------------------------------------------------
 
-    // The classic Macintosh virtual key code of a key, unknownKeyCode for keys without one.
+    // The toolbox's virtual key code of a key, unknownKeyCode for keys without one.
     static int64_t macKeyCode(SDL_Scancode scancode);
     // The fixed character of Return 13, Tab 9, Delete and Forward Delete 8, keypad Enter 3 and
     // the arrows (left 28, right 29, up 30, down 31), by virtual key code; nothing for others.

@@ -1,10 +1,11 @@
 #pragma once
-// Toolbox: the game's only handle on the outside world, in the manner of the classic Macintosh
-// Toolbox the game is written against. It keeps the tick clock, the pseudo-random generator,
-// the event record, the relative mouse, the sound volume and the audio render entry, and owns
-// the services the game draws and plays through (screen, QuickDraw, resources, the two sound
-// engines). Platform work goes through the MacHost; when a LockstepClock is attached, time and
-// input come from the clock instead, so that a run repeats exactly.
+// Toolbox: the game's only handle on the outside world, this project's small version of the
+// classic desktop toolbox the game is written against. It keeps the tick clock, the
+// pseudo-random generator, the event record, the relative mouse, the sound volume and the audio
+// render entry, and owns the services the game draws and plays through (screen, QuickDraw,
+// resources, the two sound engines). Platform work goes through the MacHost; when a
+// LockstepClock is attached, time and input come from the clock instead, so that a run repeats
+// exactly.
 //
 // Contents: constants, construction, time (currentTick, tickCount, delay, waitMillis),
 // random, events (getNextEvent, flushEvents), mouse (getMouseDelta, centerMouse, moveRawMouse),
