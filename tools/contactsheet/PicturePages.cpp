@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "ContactSheet.h"
 
 namespace {
@@ -73,9 +74,7 @@ void makePicturePages(Sheet& sheet) {
             else
                 qd.fillRect(area, Pattern::white);
             qd.thePort->clipRgn->rect = area;
-            auto word = [&](size_t at) {
-                return at + 2 <= pict->size() ? static_cast<int16_t>(((*pict)[at] << 8) | (*pict)[at + 1]) : 0;
-            };
+            auto word = [&pict](int64_t at) { return bigS16(*pict, at); };
             const int64_t height = word(6) - word(2), width = word(8) - word(4);
             const int64_t top = 162 - height / 2, left = 256 - width / 2;
             qd.drawPicture(*pict, fieldRect(top, left, top + height, left + width));

@@ -82,21 +82,17 @@ struct Library {
     std::map<std::pair<int64_t, int64_t>, FontMetrics> fonts;  // (font, size)
 };
 
-int64_t word(const std::vector<uint8_t>& d, size_t at) {
-    return at + 2 <= d.size() ? s16((int64_t{d[at]} << 8) | d[at + 1]) : 0;
-}
-
 std::optional<FontMetrics> readFont(const std::vector<uint8_t>& d) {
     if (d.size() < 26) return std::nullopt;
     FontMetrics m;
-    m.firstChar = word(d, 2);
-    m.lastChar = word(d, 4);
-    m.ascent = word(d, 18);
-    m.descent = word(d, 20);
-    const size_t table = 16 + 2 * static_cast<size_t>(u16(word(d, 16)));
+    m.firstChar = bigS16(d, 2);
+    m.lastChar = bigS16(d, 4);
+    m.ascent = bigS16(d, 18);
+    m.descent = bigS16(d, 20);
+    const size_t table = 16 + 2 * static_cast<size_t>(u16(bigS16(d, 16)));
     for (int64_t c = m.firstChar; c <= m.lastChar; ++c) {
         const size_t at = table + 2 * static_cast<size_t>(c - m.firstChar);
-        m.offsetWidth.push_back(at + 2 <= d.size() ? word(d, at) : -1);
+        m.offsetWidth.push_back(at + 2 <= d.size() ? bigS16(d, static_cast<int64_t>(at)) : -1);
     }
     return m;
 }
@@ -132,7 +128,8 @@ Library loadLibrary(const SourceFile& source) {
         if (r.type == "SHPE" && r.data.size() >= 2) library.shapes[r.id] = r.data;
         if (r.type == "ShCl" && r.data.size() >= 2) library.shapeColours[r.id] = r.data[1] & 15;
         if (r.type == "CENT" && r.id >= 0 && r.id < 16 && r.data.size() >= 6)
-            library.colours[static_cast<size_t>(r.id)] = Rgb{u16(word(r.data, 0)), u16(word(r.data, 2)), u16(word(r.data, 4))};
+            library.colours[static_cast<size_t>(r.id)] =
+                Rgb{u16(bigS16(r.data, 0)), u16(bigS16(r.data, 2)), u16(bigS16(r.data, 4))};
         if (r.type == "FONT" && r.data.size() > 26)
             if (auto m = readFont(r.data)) library.fonts[{r.id / 128, r.id % 128}] = *m;
     }
