@@ -221,13 +221,32 @@ int64_t AppDelegate::chooseZoom(std::optional<int64_t> stored, std::optional<SDL
 void AppDelegate::setZoom(int64_t z) {
     zoom_ = z;
     if (view) view->scale = z;
-    if (window) SDL_SetWindowSize(window, int(Screen::width * z), int((MenuBar::height + Screen::height) * z));
+    if (window) resizeAroundCentre(int(Screen::width * z), int((MenuBar::height + Screen::height) * z));
     if (menuBar) {
         menuBar->setChecked(MenuBar::Command::actualSize, z == 1);
         menuBar->setChecked(MenuBar::Command::doubleSize, z == 2);
     }
     settings->setInteger(Settings::zoomKey, z);
     needsDisplay_ = true;
+}
+
+// Resizes the window for a new zoom while keeping its centre where it was, so that
+// switching sizes does not walk the window towards the bottom right of the display.
+// The new frame is then pulled back inside the display's usable area where it fits.
+void AppDelegate::resizeAroundCentre(int width, int height) {
+    int x = 0, y = 0, oldWidth = 0, oldHeight = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &oldWidth, &oldHeight);
+    SDL_SetWindowSize(window, width, height);
+    x += (oldWidth - width) / 2;
+    y += (oldHeight - height) / 2;
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        x = std::max(usable.x, std::min(x, usable.x + usable.w - width));
+        y = std::max(usable.y, std::min(y, usable.y + usable.h - height));
+    }
+    SDL_SetWindowPosition(window, x, y);
 }
 
 void AppDelegate::refreshColorItems() {

@@ -145,6 +145,7 @@ public:
     std::chrono::steady_clock::time_point runTimers(std::chrono::steady_clock::time_point now);
 
 private:
+    void resizeAroundCentre(int width, int height);
     struct Timer {
         std::chrono::steady_clock::time_point due;
         std::optional<std::chrono::steady_clock::duration> interval;

@@ -1,7 +1,8 @@
 // The desktop application end to end, in a private X server (Xvfb) driven by xdotool, with the
 // periodic captures of VR_CAPTURE as its output: the attract screens appear, Return and a click
 // reach the game, Ctrl+Shift+Z clears the high scores and saves them, the next start restores
-// them, and Ctrl+Q ends the process with status 0 within 3 s.
+// them, Ctrl+1 and Ctrl+2 resize the window about its centre, and Ctrl+Q ends the process
+// with status 0 within 3 s.
 //
 // Each run uses a fresh HOME, so the settings and the saved scores of the person running the
 // tests are never touched. Needs Xvfb and xdotool (scripts/install-deps installs them).
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -226,7 +228,7 @@ public:
         // xdotool's keys and clicks reach it.
         const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vorlan$"}, 20s);
         window_ = found.substr(0, found.find('\n'));
-        if (!window_.empty()) xdotool({"mousemove", "--window", window_, "512", "400"});
+        if (!window_.empty()) pointAtGame(512, 400);
     }
 
     ~Session() {
@@ -235,6 +237,41 @@ public:
     }
 
     bool started() const { return app_ > 0 && !window_.empty(); }
+
+    struct Frame {
+        int64_t x = 0, y = 0, width = 0, height = 0;
+        int64_t centreX() const { return x + width / 2; }
+        int64_t centreY() const { return y + height / 2; }
+    };
+    // The window's frame on the X screen, as xdotool reports it.
+    std::optional<Frame> frame() {
+        const std::string out = xdotool({"getwindowgeometry", "--shell", window_});
+        std::map<std::string, int64_t> values;
+        size_t start = 0;
+        while (start < out.size()) {
+            const size_t end = std::min(out.find('\n', start), out.size());
+            const std::string line = out.substr(start, end - start);
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoll(line.c_str() + equals + 1);
+            start = end + 1;
+        }
+        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
+            if (!values.count(key)) return std::nullopt;
+        }
+        return Frame{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    }
+    // The window's frame once its width is `width`, or the last frame seen after 5 s.
+    std::optional<Frame> frameOnceWidthIs(int64_t width) {
+        const auto deadline = Clock::now() + 5s;
+        std::optional<Frame> f = frame();
+        while ((!f || f->width != width) && Clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+            f = frame();
+        }
+        return f;
+    }
+    // Puts the pointer over the game view, where keys and clicks reach the window.
+    void pointAtGame(int64_t h, int64_t v) { xdotool({"mousemove", "--window", window_, std::to_string(h), std::to_string(v)}); }
     pid_t app() const { return app_; }
 
     // Runs xdotool with the session's display; its standard output.
@@ -365,6 +402,26 @@ TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
         ASSERT_TRUE(hall);
         EXPECT_TRUE(sameRows(clearedTables, *hall, tablesTop, tablesBottom));
         EXPECT_FALSE(sameRows(defaultTables, *hall, tablesTop, tablesBottom));
+
+        // Ctrl+1 and Ctrl+2 change the zoom; the window keeps its centre on the display.
+        const auto doubled = s.frame();
+        ASSERT_TRUE(doubled);
+        EXPECT_EQ(doubled->width, 1024);
+        s.xdotool({"key", "ctrl+1"});
+        const auto actual = s.frameOnceWidthIs(512);
+        ASSERT_TRUE(actual);
+        EXPECT_EQ(actual->width, 512);
+        EXPECT_EQ(actual->height, 362);
+        EXPECT_NEAR(double(actual->centreX()), double(doubled->centreX()), 1.0);
+        EXPECT_NEAR(double(actual->centreY()), double(doubled->centreY()), 1.0);
+        s.pointAtGame(256, 200);
+        s.xdotool({"key", "ctrl+2"});
+        const auto again = s.frameOnceWidthIs(1024);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->height, 724);
+        EXPECT_NEAR(double(again->centreX()), double(doubled->centreX()), 1.0);
+        s.pointAtGame(512, 400);
+
         s.xdotool({"key", "ctrl+q"});
         const auto status = waitUntil(s.app(), Clock::now() + 3s);
         ASSERT_TRUE(status);
