@@ -95,6 +95,8 @@ struct NastyRec {
     int64_t beamGrow = 0;
     Rect beam;
     bool horiz = false;
+
+    bool operator==(const NastyRec&) const = default;
 };
 
 // An explosion step (shape 12-16) or a score pop-up (shape = value code, 17 and above; 49 is
@@ -111,6 +113,8 @@ struct BulletRec {
     int64_t dh = 0;
     int64_t dv = 0;
     int64_t shape = 0;
+
+    bool operator==(const BulletRec&) const = default;
 };
 
 // One wave's parameters, as read from its 52-byte WPRM record.

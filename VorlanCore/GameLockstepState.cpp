@@ -200,14 +200,13 @@ struct RowsText {
     std::array<bool, N> valid{};
 };
 
-// Writes rows 1...N-1 of `table` as an array of arrays; `same` compares two rows' values and
-// `render` writes one row's items between open() and close() of a fresh writer.
-template <class Row, size_t N, class Same, class Render>
-void writeRows(StateWriter& w, const std::array<Row, N>& table, RowsText<Row, N>& cache, Same same,
-               Render render) {
+// Writes rows 1...N-1 of `table` as an array of arrays; `render` writes one row's items between
+// open() and close() of a fresh writer.
+template <class Row, size_t N, class Render>
+void writeRows(StateWriter& w, const std::array<Row, N>& table, RowsText<Row, N>& cache, Render render) {
     w.open();
     for (size_t k = 1; k < N; ++k) {
-        if (!cache.valid[k] || !same(cache.rows[k], table[k])) {
+        if (!cache.valid[k] || cache.rows[k] != table[k]) {
             cache.text[k].clear();
             {
                 StateWriter fresh(cache.text[k]);
@@ -253,17 +252,12 @@ void Game::appendLockstepState(std::string& out) const {
     w.integer("gBombFlash", gBombFlash);
     w.integer("gBombs", gBombs);
     w.key("gBullets");
-    writeRows(
-        w, gBullets, bulletsCache,
-        [](const BulletRec& a, const BulletRec& b) {
-            return a.r == b.r && a.dh == b.dh && a.dv == b.dv && a.shape == b.shape;
-        },
-        [](StateWriter& row, const BulletRec& b) {
-            row.rectItems(b.r);
-            row.item(s16(b.dh));
-            row.item(s16(b.dv));
-            row.item(s16(b.shape));
-        });
+    writeRows(w, gBullets, bulletsCache, [](StateWriter& row, const BulletRec& b) {
+        row.rectItems(b.r);
+        row.item(s16(b.dh));
+        row.item(s16(b.dv));
+        row.item(s16(b.shape));
+    });
     w.key("gBurst");
     writePoints(w, gBurst);
     w.key("gBurstDir");
@@ -305,28 +299,20 @@ void Game::appendLockstepState(std::string& out) const {
     w.integer("gMaxSpeed", gMaxSpeed);
     w.integer("gMouseDiv", gMouseDiv);
     w.key("gNasties");
-    writeRows(
-        w, gNasties, nastiesCache,
-        [](const NastyRec& a, const NastyRec& b) {
-            return a.r == b.r && a.dh == b.dh && a.dv == b.dv && a.unused == b.unused &&
-                   a.frame == b.frame && a.kind == b.kind && a.turnH == b.turnH && a.turnV == b.turnV &&
-                   a.beamLen == b.beamLen && a.beamGrow == b.beamGrow && a.beam == b.beam &&
-                   a.horiz == b.horiz;
-        },
-        [](StateWriter& row, const NastyRec& n) {
-            row.rectItems(n.r);
-            row.item(s16(n.dh));
-            row.item(s16(n.dv));
-            row.item(s16(n.unused));
-            row.item(s16(n.frame));
-            row.item(u8(n.kind));
-            row.item(s16(n.turnH));
-            row.item(s16(n.turnV));
-            row.item(s16(n.beamLen));
-            row.item(s16(n.beamGrow));
-            row.rectItems(n.beam);
-            row.item(n.horiz ? 1 : 0);
-        });
+    writeRows(w, gNasties, nastiesCache, [](StateWriter& row, const NastyRec& n) {
+        row.rectItems(n.r);
+        row.item(s16(n.dh));
+        row.item(s16(n.dv));
+        row.item(s16(n.unused));
+        row.item(s16(n.frame));
+        row.item(u8(n.kind));
+        row.item(s16(n.turnH));
+        row.item(s16(n.turnV));
+        row.item(s16(n.beamLen));
+        row.item(s16(n.beamGrow));
+        row.rectItems(n.beam);
+        row.item(n.horiz ? 1 : 0);
+    });
     w.integer("gNextLife", gNextLife);
     w.integer("gNum12", gNum12);
     w.integer("gNum9", gNum9);
