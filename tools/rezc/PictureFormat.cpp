@@ -143,10 +143,9 @@ Library loadLibrary(const SourceFile& source) {
 
 // ---- reading the script -------------------------------------------------------------------------
 
-struct Token {
-    bool quoted = false;
-    std::string text;            // as written, for words and messages
-    std::vector<uint8_t> bytes;  // quoted text in Mac OS Roman
+// A statement token; a quoted text also carries its bytes in Mac OS Roman.
+struct Token : LineToken {
+    std::vector<uint8_t> bytes;
 };
 
 struct Statement {
@@ -155,52 +154,31 @@ struct Statement {
 };
 
 // Splits the source into statements: one a line, a line that starts with a quoted text
-// continuing the statement before it. Errors name the line.
+// continuing the statement before it. Errors name the line; a line with an error is dropped.
 std::vector<Statement> readStatements(const SourceFile& source, Diagnostics& diagnostics) {
     std::vector<Statement> statements;
     forEachLine(source.text, [&](std::string_view line, int64_t number) {
+        std::vector<LineToken> words;
+        const bool closed = splitStatement(line, words);
         std::vector<Token> tokens;
-        bool bad = false;
-        for (size_t i = 0; i < line.size() && !bad;) {
-            const char c = line[i];
-            if (c == ' ' || c == '\t' || c == '\r') {
-                ++i;
-            } else if (c == ';') {
-                break;
-            } else if (c == '"') {
-                Token token;
-                token.quoted = true;
-                ++i;
-                bool closed = false;
-                while (i < line.size()) {
-                    if (line[i] == '"') {
-                        closed = true;
-                        ++i;
-                        break;
-                    }
-                    if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
-                    token.text.push_back(line[i++]);
-                }
+        for (LineToken& word : words) {
+            Token token{std::move(word), {}};
+            if (token.quoted) {
                 const auto encoded = Bytes::encodeMacRoman(token.text);
-                if (!closed) {
-                    diagnostics.error(source.name, number, "unterminated \"");
-                    bad = true;
-                } else if (!encoded) {
-                    diagnostics.error(source.name, number, "text \"" + token.text + "\" has a character Mac OS Roman lacks");
-                    bad = true;
-                } else {
-                    token.bytes = *encoded;
-                    tokens.push_back(std::move(token));
+                if (!encoded) {
+                    diagnostics.error(source.name, number,
+                                      "text \"" + token.text + "\" has a character Mac OS Roman lacks");
+                    return;
                 }
-            } else {
-                Token token;
-                while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ';' &&
-                       line[i] != '"')
-                    token.text.push_back(line[i++]);
-                tokens.push_back(std::move(token));
+                token.bytes = *encoded;
             }
+            tokens.push_back(std::move(token));
         }
-        if (bad || tokens.empty()) return;
+        if (!closed) {
+            diagnostics.error(source.name, number, "unterminated \"");
+            return;
+        }
+        if (tokens.empty()) return;
         if (tokens.front().quoted && !statements.empty()) {
             auto& previous = statements.back().tokens;
             previous.insert(previous.end(), tokens.begin(), tokens.end());

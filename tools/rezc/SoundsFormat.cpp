@@ -17,7 +17,7 @@
 // from series at fixed precision, noise from a xorshift generator with a fixed seed), so the
 // same recipe gives the same bytes on every machine and with every compiler.
 //
-// Sections: fixed-point arithmetic; numbers, notes and tokens; the recipe model; the parser;
+// Sections: fixed-point arithmetic; numbers and notes; the recipe model; the parser;
 // the renderer; tone sequences; the entry point; the WAV review writer.
 
 #include "SoundsFormat.h"
@@ -150,7 +150,7 @@ uint32_t xorshift(uint32_t& state) {
     return state;
 }
 
-// ---- Numbers, notes and tokens ------------------------------------------------------------
+// ---- Numbers and notes --------------------------------------------------------------------
 
 // A decimal number with up to six decimals, in millionths: "0.25" -> 250000, "-3" -> -3000000.
 std::optional<int64_t> parseMicro(std::string_view text) {
@@ -208,36 +208,7 @@ std::optional<int64_t> parseNote(std::string_view text) {
     return divRound(440000 * exp2Q16(divRound(semitone * kOne16, 12)), kOne16);
 }
 
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
-
-// Splits a line into words and "quoted" texts, dropping the comment (";" to the end of the
-// line). Returns false for an unterminated quote.
-bool tokenize(std::string_view line, std::vector<Token>& tokens) {
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == ';') {
-            break;
-        } else if (c == '"') {
-            const size_t end = line.find('"', i + 1);
-            if (end == std::string_view::npos) return false;
-            tokens.push_back({std::string(line.substr(i + 1, end - i - 1)), true});
-            i = end + 1;
-        } else {
-            const size_t start = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != ';' &&
-                   line[i] != '"')
-                ++i;
-            tokens.push_back({std::string(line.substr(start, i - start)), false});
-        }
-    }
-    return true;
-}
+using Token = LineToken;
 
 // ---- The recipe model ---------------------------------------------------------------------
 
@@ -301,7 +272,7 @@ public:
     void run() {
         forEachLine(source_.text, [this](std::string_view line, int64_t number) {
             std::vector<Token> tokens;
-            if (!tokenize(line, tokens))
+            if (!splitStatement(line, tokens))
                 fail(number, "unterminated \"");
             else if (!tokens.empty())
                 handle(tokens, number);

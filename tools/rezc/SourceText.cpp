@@ -42,3 +42,29 @@ std::optional<int64_t> integer(std::string_view text) {
     if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+bool splitStatement(std::string_view line, std::vector<LineToken>& tokens) {
+    for (size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        if (isSpace(c)) {
+            ++i;
+        } else if (c == ';') {
+            break;
+        } else if (c == '"') {
+            LineToken token{"", true};
+            for (++i;; ++i) {
+                if (i == line.size()) return false;
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+                token.text.push_back(line[i]);
+            }
+            ++i;
+            tokens.push_back(std::move(token));
+        } else {
+            const size_t start = i;
+            while (i < line.size() && !isSpace(line[i]) && line[i] != ';' && line[i] != '"') ++i;
+            tokens.push_back({std::string(line.substr(start, i - start)), false});
+        }
+    }
+    return true;
+}

@@ -1,11 +1,12 @@
 #pragma once
 // Small text helpers the source formats share: splitting a source into numbered lines, trimming,
-// splitting a line into words, and reading a decimal integer. White space is spaces, tabs and
+// splitting a line into words or into the tokens of a statement, and reading a decimal integer. White space is spaces, tabs and
 // the carriage return of a file saved with CRLF line ends.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,3 +22,15 @@ std::vector<std::string_view> words(std::string_view s);
 
 // A whole decimal integer with an optional minus sign, and nothing else; absent otherwise.
 std::optional<int64_t> integer(std::string_view text);
+
+// A word or a "quoted" text of a statement line.
+struct LineToken {
+    std::string text;  // a quoted text without its quotes and with its escapes read
+    bool quoted = false;
+};
+
+// Splits a line of the statement sources (.picture, .sound) into words and "quoted" texts,
+// dropping the comment from ";" to the end of the line. Inside quotes a backslash before " or
+// before another backslash makes that character plain text. Returns false when a quote is not
+// closed; `tokens` then holds the tokens before it.
+bool splitStatement(std::string_view line, std::vector<LineToken>& tokens);
