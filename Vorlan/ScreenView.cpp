@@ -4,6 +4,7 @@
 
 #include "AppHost.h"
 #include "Bytes.h"
+#include "HostEvent.h"
 #include "Screen.h"
 
 ScreenView::ScreenView(std::shared_ptr<Screen> screen, std::shared_ptr<AppHost> host)
@@ -160,15 +161,15 @@ int64_t ScreenView::macKeyCode(SDL_Scancode scancode) {
 
 std::optional<uint8_t> ScreenView::specialKeyCharacter(int64_t macCode) {
     switch (macCode) {
-    case 36: return 13;   // Return
-    case 48: return 9;    // Tab
-    case 51: return 8;    // Delete (Backspace)
-    case 117: return 8;   // Forward Delete
-    case 76: return 3;    // keypad Enter
-    case 123: return 28;  // left arrow
-    case 124: return 29;  // right arrow
-    case 125: return 31;  // down arrow
-    case 126: return 30;  // up arrow
+    case 36: return CharCode::returnKey;
+    case 48: return CharCode::tab;
+    case 51: return CharCode::backspace;   // Delete (Backspace)
+    case 117: return CharCode::backspace;  // Forward Delete
+    case 76: return CharCode::enter;
+    case 123: return CharCode::leftArrow;
+    case 124: return CharCode::rightArrow;
+    case 125: return CharCode::downArrow;
+    case 126: return CharCode::upArrow;
     default: return std::nullopt;
     }
 }

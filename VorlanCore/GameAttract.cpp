@@ -15,6 +15,7 @@
 
 #include "Fonts.h"
 #include "Game.h"
+#include "HostEvent.h"
 #include "QuickDraw.h"
 #include "ResourceManager.h"
 #include "SoundKit.h"
@@ -603,20 +604,20 @@ bool Game::handleKey(bool inGame) {
     case '9':
         volumeKey(c);
         return true;
-    case 8:  // Delete
+    case CharCode::backspace:
         if (!gInAttract) return false;
         togglePlayers();
         return true;
-    case 9:  // Tab
+    case CharCode::tab:
         if (inGame) {
             pause(true);
             return false;
         }
         break;
-    case 13:  // Return
+    case CharCode::returnKey:
         gReturnKey = true;
         return false;
-    case 32:  // Space
+    case CharCode::space:
         smartBomb();
         return false;
     default:

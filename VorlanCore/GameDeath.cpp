@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game.h"
+#include "HostEvent.h"
 #include "QuickDraw.h"
 #include "ResourceManager.h"
 #include "SoundKit.h"
@@ -27,12 +28,6 @@ constexpr int64_t kDayTurnSeconds = 5 * 3600;
 
 constexpr int64_t kAllTimeRows = 30;
 constexpr int64_t kTodayRows = 9;
-
-// Characters of a name entry that end it or edit it.
-constexpr int64_t kReturn = 13;
-constexpr int64_t kEnter = 3;
-constexpr int64_t kTab = 9;
-constexpr int64_t kBackspace = 8;
 
 // A name entry gives up after this many ticks without a key.
 constexpr int64_t kNameIdleTicks = 3000;
@@ -286,10 +281,10 @@ void Game::enterName(ScoreTable& table, int64_t rank) {
             const bool quitKey = (gEvent.modifiers & Toolbox::cmdKey) && (c == 'q' || c == 'Q');
             if (quitKey) gQuit = true;
             lastKey = tick();
-            if (c == kReturn || c == kEnter || c == kTab) break;
+            if (c == CharCode::returnKey || c == CharCode::enter || c == CharCode::tab) break;
             if (quitKey) {
                 // The quit command is not part of the name.
-            } else if (c == kBackspace) {
+            } else if (c == CharCode::backspace) {
                 if (n >= 2) {
                     const std::string last(1, static_cast<char>(name[n - 1]));
                     p.pnLoc.h -= qd().stringWidth(last);

@@ -7,6 +7,20 @@
 #include <cstdint>
 #include <ostream>
 
+// The character codes that key-down events carry for the keys that type no printable character
+// (and for the space bar, which the game treats as a command).
+struct CharCode {
+    static constexpr uint8_t enter = 3;  // the keypad's Enter
+    static constexpr uint8_t backspace = 8;
+    static constexpr uint8_t tab = 9;
+    static constexpr uint8_t returnKey = 13;
+    static constexpr uint8_t leftArrow = 28;
+    static constexpr uint8_t rightArrow = 29;
+    static constexpr uint8_t upArrow = 30;
+    static constexpr uint8_t downArrow = 31;
+    static constexpr uint8_t space = 32;
+};
+
 struct HostEvent {
     enum class Kind { mouseDown, keyDown };
 

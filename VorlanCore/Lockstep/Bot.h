@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Graphics.h"
+#include "HostEvent.h"
 #include "Lockstep/LockstepClock.h"
 
 class Game;
@@ -27,9 +28,9 @@ class Game;
 class Bot {
 public:
     // The character codes and modifiers the bot types.
-    static constexpr int64_t returnKey = 13;
-    static constexpr int64_t playerCountKey = 8;
-    static constexpr int64_t smartBombKey = 32;
+    static constexpr int64_t returnKey = CharCode::returnKey;
+    static constexpr int64_t playerCountKey = CharCode::backspace;
+    static constexpr int64_t smartBombKey = CharCode::space;
     static constexpr int64_t turboModifier = 2048;   // Option
     // The largest ship velocity the bot asks for: nine pixels a move, in 16.16 fixed point.
     static constexpr int64_t maxVelocity = 9 * 65536;
