@@ -43,12 +43,8 @@ void Game::playTone(int64_t value, int64_t duration, bool async) {
 }
 
 void Game::stopSounds() {
-    bool busy;
-    {
-        std::lock_guard<std::mutex> hold(tb->synth->lock);
-        busy = tb->synth->current < static_cast<int64_t>(tb->synth->tones.size());
-    }
-    if (!busy) return;
+    // Only a busy synthesiser stops anything, sampled sounds included.
+    if (!tb->synth->playing()) return;
     if (gSampled) {
         tb->soundKit->sndStopAll();
     } else {
