@@ -86,11 +86,8 @@ void Game::shipDies() {
 void Game::deathAnimation() {
     playSound(3);
     setGamePort();
-    GrafPort& p = port();
-    p.pnSize = Point(1, 1);
-    p.pnMode = Mode::patXor;
-    p.pnPat = Pattern::black;
-    p.pnPixPat = nullptr;
+    qd().penNormal();
+    port().pnMode = Mode::patXor;
     // Three bursts of growing rings; each is drawn twice, and the exclusive-or pen makes the
     // second pass rub out the first.
     for (const int64_t rings : {5, 8, 11}) {

@@ -146,7 +146,6 @@ void Game::portDefaults() {
     p.bkPat = Pattern::black;
     qd().penNormal();
     p.pnPat = Pattern::white;
-    p.pnPixPat = nullptr;
     p.pnVis += 1;
     fillBlack(p.portRect);
 }

@@ -204,10 +204,8 @@ void Game::drawPopup(int64_t code, int64_t v, int64_t h) {
     const int64_t width = qd().stringWidth(text);
 
     // The frame is drawn with the plain black pattern, coloured by the foreground.
-    p.pnSize = Point(1, 1);
+    qd().penNormal();
     p.pnMode = gPenMode;
-    p.pnPat = Pattern::black;
-    p.pnPixPat = nullptr;
     mscFore(30);
     qd().frameRect(tlbr(v, h, v + 11, h + width + 6));
     p.txSize = 12;

@@ -327,10 +327,7 @@ void QuickDraw::drawPicture(std::span<const uint8_t> data, const Rect& dstRect) 
     const Rect entryClip = restore.saved.clip;
 
     port.pnLoc = Point(0, 0);
-    port.pnSize = Point(1, 1);
-    port.pnMode = Mode::patCopy;
-    port.pnPat = Pattern::black;
-    port.pnPixPat = nullptr;
+    penNormal();
     port.txFont = 0;
     port.txFace = Style();
     port.txMode = Mode::srcOr;
