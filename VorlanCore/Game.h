@@ -295,6 +295,12 @@ public:
     void showWave();
     void checkResume();
     void resetScreen();
+    // Draws the gate with its opening at column x on the ship's row: the bar (shape 6) only
+    // while crystals are left, and the two posts (7 and 8) either side. In monochrome a second
+    // drawing at the same place takes it away again.
+    void drawGate(int64_t x);
+    // Draws the two side portals (shapes 9 and 10) at the field's left and right edges.
+    void drawPortals();
 
     // -----------------------------------------------------------------------------------------
     // 5. Scoring and the score bar (GameScore.cpp)

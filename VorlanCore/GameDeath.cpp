@@ -51,11 +51,8 @@ void Game::shipDies() {
 
     eraseShape(1, gShip.topLeft());
     if (gColor) {
-        drawShape(9, vh(130, 0));
-        drawShape(10, vh(130, 480));
-        if (gZodivors > 0) drawShape(6, vh(gShipRow, gGateX));
-        drawShape(7, vh(gShipRow, gGateX - 16));
-        drawShape(8, vh(gShipRow, gGateX + 32));
+        drawPortals();
+        drawGate(gGateX);
     }
     deathAnimation();
 
@@ -71,12 +68,9 @@ void Game::shipDies() {
     setGamePort();
     fillBlack(port().portRect);
     showDemoBanner();
-    drawShape(9, vh(130, 0));
-    drawShape(10, vh(130, 480));
+    drawPortals();
     gGateX = 240;
-    if (gZodivors > 0) drawShape(6, vh(gShipRow, 240));
-    drawShape(7, vh(gShipRow, 224));
-    drawShape(8, vh(gShipRow, 272));
+    drawGate(gGateX);
     playerReady();
     resetObjects();
     drawShape(1, gShip.topLeft());

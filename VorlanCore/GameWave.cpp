@@ -98,9 +98,17 @@ void Game::resetScreen() {
     setScorePort();
     drawScoreBar();
     setGamePort();
-    if (gZodivors > 0) drawShape(6, vh(gShipRow, gGateX));
-    drawShape(7, vh(gShipRow, gGateX - 16));
-    drawShape(8, vh(gShipRow, gGateX + 32));
+    drawGate(gGateX);
+    drawPortals();
+}
+
+void Game::drawGate(int64_t x) {
+    if (gZodivors > 0) drawShape(6, vh(gShipRow, x));
+    drawShape(7, vh(gShipRow, x - 16));
+    drawShape(8, vh(gShipRow, x + 32));
+}
+
+void Game::drawPortals() {
     drawShape(9, vh(130, 0));
     drawShape(10, vh(130, 480));
 }
@@ -416,12 +424,6 @@ void Game::checkGateExit() {
 
 void Game::moveGate() {
     setGamePort();
-    auto drawGate = [this](int64_t x) {
-        if (gZodivors > 0) drawShape(6, vh(gShipRow, x));
-        drawShape(7, vh(gShipRow, x - 16));
-        drawShape(8, vh(gShipRow, x + 32));
-    };
-
     if (gWaveRec.gateDH == 0) {
         if (gColor) drawGate(gGateX);
     } else {
@@ -447,8 +449,7 @@ void Game::moveGate() {
 
     if (gColor) {
         // Colour drawing paints over its neighbours, so the portals and the banner are renewed.
-        drawShape(9, vh(130, 0));
-        drawShape(10, vh(130, 480));
+        drawPortals();
         showDemoBanner();
     }
 }
