@@ -445,6 +445,10 @@ public:
     void eraseShape(int64_t id, Point at);
     void drawShapeRGB(int64_t id, Point at, RGBColor rgb);
     void drawItem(int64_t kind, const Rect& r);
+    // Draws one item of the table as the crystal colour cycle shows it: in colour play crystals
+    // (4) and laid mines (20) in the cycle's current colour, everything else as drawItem draws
+    // it; nothing for a collected item.
+    void drawCycledItem(const ItemRec& item);
     // Draws every live item (used after the field was cleared in colour).
     void drawItems();
     // Draws every live item again after a death, so the field shows what is left of the wave.

@@ -70,17 +70,17 @@ void Game::drawItem(int64_t kind, const Rect& r) {
     p.txMode = Mode::srcXor;
 }
 
+void Game::drawCycledItem(const ItemRec& item) {
+    if (item.r.top == -2) return;
+    if (gColor && (item.kind == 4 || item.kind == 20))
+        drawShapeRGB(item.kind, Point(item.r.left, item.r.top), gZodivorRGB);
+    else
+        drawItem(item.kind, item.r);
+}
+
 void Game::drawItems() {
-    // Crystals are painted in the cycle's current colour in colour play, as the cycle itself
-    // repaints them; everything else (and everything in black and white) as drawItem draws it.
-    for (int64_t i = 1; i <= maxItemSlot(); ++i) {
-        const ItemRec& item = gItems[i];
-        if (item.r.top == -2) continue;
-        if (gColor && (item.kind == 4 || item.kind == 20))
-            drawShapeRGB(item.kind, Point(item.r.left, item.r.top), gZodivorRGB);
-        else
-            drawItem(item.kind, item.r);
-    }
+    // Crystals are painted in the cycle's current colour, as the cycle itself repaints them.
+    for (int64_t i = 1; i <= maxItemSlot(); ++i) drawCycledItem(gItems[i]);
 }
 
 void Game::redrawItems() {
@@ -106,13 +106,7 @@ void Game::cycleZodivors() {
     // counts as a visit. The wrap uses the item count clamped to the table, so a wave that
     // claims more items than the table holds still cycles through the table.
     for (int64_t visits = 0; visits < 10 && gCycleIndex >= 0 && gCycleIndex < kItems; ++visits) {
-        const ItemRec& item = gItems[gCycleIndex];
-        if (item.r.top != -2) {
-            if (item.kind == 4 || item.kind == 20)
-                drawShapeRGB(item.kind, Point(item.r.left, item.r.top), gZodivorRGB);
-            else
-                drawItem(item.kind, item.r);
-        }
+        drawCycledItem(gItems[gCycleIndex]);
         gCycleIndex = gCycleIndex + 1 > maxItemSlot() ? 1 : gCycleIndex + 1;
     }
 }
