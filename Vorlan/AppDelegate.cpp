@@ -535,7 +535,10 @@ void AppDelegate::render(std::optional<std::vector<ScreenTexture::Rows>> only) {
         for (const ScreenTexture::Rows& rows : *only) view->draw(renderer, gameOrigin, rows);
     } else {
         needsDisplay_ = false;
+        // A whole frame may come before the first poll, after a zoom change or before a dialog:
+        // both textures are brought up to date first.
         menuTexture_->update(*menuBar->screen, renderer, window, z);
+        view->update(renderer);
         menus = menuTexture_->texture();
         if (menus) {
             const SDL_Rect bar{0, 0, int(Screen::width) * z, int(MenuBar::height) * z};

@@ -24,7 +24,6 @@ std::vector<ScreenTexture::Rows> ScreenView::update(SDL_Renderer* renderer) {
 }
 
 void ScreenView::draw(SDL_Renderer* renderer, SDL_Point origin, std::optional<ScreenTexture::Rows> rows) {
-    update(renderer);
     SDL_Texture* texture = texture_.texture();
     if (!texture) return;
     const ScreenTexture::Rows r = rows.value_or(ScreenTexture::Rows{0, Screen::height});

@@ -13,8 +13,8 @@
 // passed when it is exactly one Mac OS Roman character and ignored otherwise. Key codes are the
 // toolbox's virtual key codes (A = 0, Return = 36, ...), translated from the scancode.
 //
-// Main thread only. The game thread writes the screen under its lock, and `update` copies the
-// whole screen in one hold of that lock, so a frame is never torn.
+// Main thread only. The game thread writes the screen under its lock, and `update` finds and
+// copies the changed rows in one hold of that lock, so a frame is never torn.
 
 #include <SDL.h>
 
@@ -59,8 +59,10 @@ public:
     // Brings the view's texture up to date with the screen at `scale`; the runs of screen rows
     // whose pixels changed (the window then needs them drawn).
     std::vector<ScreenTexture::Rows> update(SDL_Renderer* renderer);
-    // Draws the texture's rows `rows` (all of them when absent) into `renderer` with the view's
-    // top left corner at `origin`.
+    // Draws the texture's rows `rows` (all of them when absent), as the latest update left them,
+    // into `renderer` with the view's top left corner at `origin`. It does not update the texture
+    // itself: rows that an update here rewrote would never reach the window when only `rows` are
+    // drawn.
     void draw(SDL_Renderer* renderer, SDL_Point origin, std::optional<ScreenTexture::Rows> rows = std::nullopt);
 
     // ---- input -------------------------------------------------------------------------------
