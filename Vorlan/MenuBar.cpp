@@ -168,25 +168,22 @@ void MenuBar::mouseMoved(Point where) {
     if (openMenu != oldMenu || highlighted != oldItem) draw();
 }
 
-bool MenuBar::hasKeyEquivalent(char key) const {
+const MenuBar::Item* MenuBar::itemWithKey(char key) const {
+    if (key == 0) return nullptr;
     for (const Menu& menu : menus) {
         for (const Item& item : menu.items) {
-            if (item.key != 0 && item.key == key) return true;
+            if (item.key == key) return &item;
         }
     }
-    return false;
+    return nullptr;
 }
 
+bool MenuBar::hasKeyEquivalent(char key) const { return itemWithKey(key) != nullptr; }
+
 bool MenuBar::performKeyEquivalent(char key) {
-    for (const Menu& menu : menus) {
-        for (const Item& item : menu.items) {
-            if (item.key != 0 && item.key == key) {
-                choose(item);
-                return true;
-            }
-        }
-    }
-    return false;
+    const Item* item = itemWithKey(key);
+    if (item) choose(*item);
+    return item != nullptr;
 }
 
 void MenuBar::close() {

@@ -115,6 +115,8 @@ private:
     void choose(const Item& item);
     std::optional<int64_t> titleAt(Point where) const;
     std::optional<int64_t> itemAt(Point where) const;
+    // The item with Ctrl + `key` as its key equivalent, or null.
+    const Item* itemWithKey(char key) const;
     void drawMenu(const Menu& menu);
 
     const std::shared_ptr<QuickDraw> qd_;
