@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <span>
 #include <thread>
 
 #include "AtomicFile.h"
@@ -120,8 +119,7 @@ void AppHost::saveResources(const std::vector<SavedResource>& resources) {
     if (xml.empty()) return;
     std::error_code ignored;
     std::filesystem::create_directories(savedResourcesFile.parent_path(), ignored);
-    const std::optional<std::string> error = AtomicFile::write(
-        savedResourcesFile, std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+    const std::optional<std::string> error = AtomicFile::write(savedResourcesFile, xml);
     if (error && !saveFailureReported_) {
         std::fprintf(stderr, "vorlan: high scores not saved: %s\n", error->c_str());
         saveFailureReported_ = true;

@@ -19,7 +19,7 @@ std::string failure(const std::filesystem::path& path, int err) {
 
 }  // namespace
 
-std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::string_view contents) {
     // The temporary file lives in the same folder, so the rename never crosses file systems.
     std::string pattern = path.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -29,8 +29,8 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, 
 
     int err = 0;
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;

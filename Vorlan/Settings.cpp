@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <span>
 #include <system_error>
 
 #include "AtomicFile.h"
@@ -81,9 +80,7 @@ void Settings::set(const std::string& key, nlohmann::json value) {
     }
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
-    const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
-    const std::optional<std::string> error =
-        AtomicFile::write(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const std::optional<std::string> error = AtomicFile::write(file, text);
     if (error) {
         std::lock_guard<std::mutex> hold(lock_);
         if (!reported_) std::fprintf(stderr, "vorlan: settings not saved: %s\n", error->c_str());
