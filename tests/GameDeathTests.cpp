@@ -28,11 +28,8 @@ void fillTable(ScoreTable& t, int64_t rows, int64_t step) {
 
 // A game started on the headless host with both tables filled: all-time 300000 down to 10000
 // in steps of 10000, today's 90000 down to 10000; nothing saved yet.
-struct Started {
-    GameRun run;
-    Game& g;
-    explicit Started(bool color = true) : run(color), g(*run.game) {
-        run.startUp();
+struct Started : StartedGame {
+    explicit Started(bool color = true) : StartedGame(color) {
         fillTable(*g.gAllTimeH, 30, 10000);
         fillTable(*g.gTodayH, 9, 10000);
         run.host->saved.clear();
@@ -42,8 +39,6 @@ struct Started {
         int64_t t = run.clock->tick() + 5;
         for (char c : keys) run.clock->events.push_back(GameRun::key(t++, uint8_t(c), mods));
     }
-    // Pixel (h, v) of the screen.
-    uint8_t px(int64_t h, int64_t v) const { return run.tb->screen->pixels[size_t(v * 512 + h)]; }
 };
 
 bool sameItems(const std::array<ItemRec, Game::kItems>& a, const std::array<ItemRec, Game::kItems>& b) {

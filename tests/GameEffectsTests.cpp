@@ -22,11 +22,8 @@ std::shared_ptr<BitMap> block() {
                                     tlbr(0, 0, 4, 4));
 }
 
-struct Started {
-    GameRun run;
-    Game& g;
-    explicit Started(bool color = true) : run(color), g(*run.game) { run.startUp(); }
-    uint8_t px(int64_t h, int64_t v) const { return run.tb->screen->pixels[size_t(v * 512 + h)]; }
+struct Started : StartedGame {
+    explicit Started(bool color = true) : StartedGame(color) {}
     const std::vector<uint8_t>& pixels() const { return run.tb->screen->pixels; }
     // The play field: the screen below the 21-row score bar.
     std::vector<uint8_t> field() const { return {pixels().begin() + 21 * 512, pixels().end()}; }

@@ -8,7 +8,9 @@
 //    its tick limit, calling `onTick` at every new tick with the game state readable.
 // The clock counts `k` calls per tick; the events are the script's timed input.
 //
-// solidShape() makes a shape of a chosen size for tests where a shape's size matters.
+// StartedGame is a GameRun already through startUp(), for tests that call single operations and
+// read the screen; solidShape() makes a shape of a chosen size for tests where a shape's size
+// matters.
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "Game.h"
 #include "Lockstep/LockstepClock.h"
+#include "Screen.h"
 #include "ScriptHost.h"
 #include "Toolbox.h"
 
@@ -70,4 +73,13 @@ struct GameRun {
     static LockstepClock::Event move(int64_t tick, int64_t dh, int64_t dv) {
         return {tick, "move", 0, 0, dh, dv};
     }
+};
+
+// A game through GameRun::startUp(), the base of the test files' own fixtures.
+struct StartedGame {
+    GameRun run;
+    Game& g;
+    explicit StartedGame(bool color) : run(color), g(*run.game) { run.startUp(); }
+    // Pixel (h, v) of the screen.
+    uint8_t px(int64_t h, int64_t v) const { return run.tb->screen->pixels[size_t(v * 512 + h)]; }
 };

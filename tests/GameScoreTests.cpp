@@ -48,11 +48,8 @@ std::vector<uint8_t> barFont() {
 }
 
 // A started game in black and white, with 8 x 8 blocks as the ship and bomb icons.
-struct Started {
-    GameRun run;
-    Game& g;
-    explicit Started(bool color = false) : run(color), g(*run.game) {
-        run.startUp();
+struct Started : StartedGame {
+    explicit Started(bool color = false) : StartedGame(color) {
         g.gShapes[1] = solidShape(8, 8);
         g.gShapes[55] = solidShape(8, 8);
         g.gWave = 1;
@@ -61,8 +58,6 @@ struct Started {
         g.loadWave();
         g.resetObjects();
     }
-    uint8_t px(int64_t h, int64_t v) const { return run.tb->screen->pixels[size_t(v * 512 + h)]; }
-
     // Reads the bar font's text from screen row range [baseline - 12, baseline) starting at
     // column `from`: each inked column is one character. Ink is any pixel differing from
     // `paper`. `firstInk` is the column of the first character.

@@ -27,11 +27,8 @@ bool overlap(const Rect& a, const Rect& b) {
 
 // A started game in a wave: shapes 1, 2 and 4 are 16 x 16 blocks, the ship at its start box,
 // every table cleared as a new life clears it.
-struct InWave {
-    GameRun run;
-    Game& g;
-    explicit InWave(bool color = false, int64_t wave = 1) : run(color), g(*run.game) {
-        run.startUp();
+struct InWave : StartedGame {
+    explicit InWave(bool color = false, int64_t wave = 1) : StartedGame(color) {
         g.gShapes[1] = solidShape(16, 16);
         g.gShapes[2] = solidShape(2, 2);
         g.gShapes[4] = solidShape(16, 16);
