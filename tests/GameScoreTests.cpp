@@ -17,6 +17,7 @@
 
 #include "Fonts.h"
 #include "GameFixture.h"
+#include "HandRandom.h"
 #include "QuickDraw.h"
 #include "Screen.h"
 
@@ -273,9 +274,7 @@ TEST(Popups, TheBonusCarrierScoresItsDrawnValueEvenWithoutARoomForItsPopup) {
         s.run.tb->randSeed = 99;
         g.collectBonus(4);
 
-        int64_t seed = 99 * 16807 % 2147483647;
-        int64_t r = int16_t(uint16_t(seed & 0xFFFF));
-        const int64_t value = ((r < 0 ? -r : r) * 400 >> 15) + 100;
+        const int64_t value = Draws{99}.scaled(400) + 100;
         EXPECT_EQ(g.gScore, value * 100);
         EXPECT_EQ(g.gNasties[4].r.top, -2);
         EXPECT_FALSE(g.gDemoHasTarget);
