@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "GameFixture.h"
-#include "TestFiles.h"
+#include "VorlanProgram.h"
 
 namespace {
 
@@ -24,13 +22,12 @@ void schedule(LockstepClock& clock, LockstepClock::Event e) {
 }  // namespace
 
 TEST(GameRun, EmptyScriptRecordsTicksZeroToTheFirstPastTheLimitTheSameEveryTime) {
-    const std::string dir = testDir();
-    std::ofstream(dir + "empty.json") << "{}";
+    const std::string script = writeTestFile("empty.json", "{}");
     std::string lines[2];
     for (int run = 0; run < 2; ++run) {
-        const std::string out = dir + "empty-" + std::to_string(run) + ".jsonl";
-        const std::string command = std::string(VORLAN_EXE) + " --lockstep " + dir + "empty.json " + out;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string out = testDir() + "empty-" + std::to_string(run) + ".jsonl";
+        const Ran r = vorlan("--lockstep " + script + " " + out);
+        ASSERT_EQ(r.status, 0) << r.err;
         lines[run] = readFile(out);
     }
     EXPECT_EQ(lines[0], lines[1]) << "two runs of one script record the same bytes";

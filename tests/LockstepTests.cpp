@@ -3,15 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-
 #include "GameFixture.h"
 #include "Lockstep/LockstepScript.h"
-#include "TestFiles.h"
+#include "VorlanProgram.h"
 
 using nlohmann::json;
 
@@ -141,15 +135,8 @@ TEST(LockstepState, RememberedTablesAreWrittenAfreshWhenTheyChange) {
 }
 
 TEST(LockstepRun, AnOutputThatFillsUpStopsTheReplayWithStatusTwo) {
-    const std::string dir = testDir();
-    std::ofstream(dir + "fill.json") << R"({"ticks":400})";
-    const std::string command =
-        std::string(VORLAN_EXE) + " --lockstep " + dir + "fill.json /dev/full 2>" + dir + "fill-stderr.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::ifstream err(dir + "fill-stderr.txt");
-    std::string message;
-    std::getline(err, message);
-    EXPECT_EQ(message, "vorlan: /dev/full: No space left on device");
+    const Ran r = vorlan("--lockstep " + writeTestFile("fill.json", R"({"ticks":400})") + " /dev/full");
+    ASSERT_NE(r.status, -1) << "the replay exits by itself";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "vorlan: /dev/full: No space left on device");
 }
