@@ -12,6 +12,7 @@
 
 #include "AppDelegate.h"
 #include "AppHost.h"
+#include "DesktopEvents.h"
 #include "ResourceManager.h"
 #include "Screen.h"
 #include "ScreenView.h"
@@ -46,17 +47,6 @@ struct Fixture {
     bool checked(MenuBar::Command c) const { return delegate->menuBar->isChecked(c); }
 };
 
-SDL_Event keyEvent(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, bool repeat = false) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.repeat = repeat ? 1 : 0;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    return e;
-}
-
 SDL_Event textEvent(const char* text) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
@@ -71,12 +61,6 @@ SDL_Event buttonEvent(uint32_t type, int32_t x, int32_t y) {
     e.button.x = x;
     e.button.y = y;
     return e;
-}
-
-std::vector<HostEvent> drain(AppHost& host) {
-    std::vector<HostEvent> out;
-    while (auto e = host.takeEvent()) out.push_back(*e);
-    return out;
 }
 
 std::chrono::steady_clock::time_point in(double seconds) {

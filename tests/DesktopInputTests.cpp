@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "AppHost.h"
+#include "DesktopEvents.h"
 #include "MainQueue.h"
 #include "QuickDraw.h"
 #include "Screen.h"
@@ -30,23 +31,8 @@ struct Fixture {
                                          std::make_shared<MainQueue>());
         view = std::make_unique<ScreenView>(screen, host);
     }
-    std::vector<HostEvent> drain() {
-        std::vector<HostEvent> out;
-        while (auto e = host->takeEvent()) out.push_back(*e);
-        return out;
-    }
+    std::vector<HostEvent> drain() { return ::drain(*host); }
 };
-
-SDL_KeyboardEvent key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE, bool repeat = false) {
-    SDL_KeyboardEvent e{};
-    e.type = SDL_KEYDOWN;
-    e.state = SDL_PRESSED;
-    e.repeat = repeat ? 1 : 0;
-    e.keysym.scancode = scancode;
-    e.keysym.sym = sym;
-    e.keysym.mod = mod;
-    return e;
-}
 
 }  // namespace
 
@@ -71,7 +57,7 @@ TEST(DesktopInput, FixedKeysPassTheirCharacterWithTheMacKeyCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Fixture f;
-        f.view->keyDown(key(c.scancode, c.sym));
+        f.view->keyDown(keyPress(c.scancode, c.sym));
         f.view->textInput("\r");   // whatever text follows belongs to the key already passed
         EXPECT_EQ(f.drain(), std::vector<HostEvent>{HostEvent::keyDown(c.chr, c.code, 0, false)});
     }
@@ -103,7 +89,7 @@ TEST(DesktopInput, TypedTextIsOneMacRomanByteOrIgnored) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ScreenView::macRomanCharacter(c.text), c.chr);
         Fixture f;
-        f.view->keyDown(key(SDL_SCANCODE_E, SDLK_e, KMOD_LSHIFT, true));
+        f.view->keyDown(keyPress(SDL_SCANCODE_E, SDLK_e, KMOD_LSHIFT, true));
         f.view->textInput(c.text);
         std::vector<HostEvent> expected;
         if (c.chr) expected.push_back(HostEvent::keyDown(*c.chr, 14, Toolbox::shiftKey, true));
@@ -120,9 +106,9 @@ TEST(DesktopInput, TextWithoutAKeyPressStillReachesTheGame) {
 TEST(DesktopInput, CtrlKeysPassTheKeysOwnCharacterAsCommand) {
     Fixture f;
     // Ctrl-A: "a" with Command; Ctrl-Shift-Z: still "z", with Command and Shift.
-    f.view->keyDown(key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL));
+    f.view->keyDown(keyPress(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL));
     f.view->textInput("a");   // a stray text event after a Ctrl key is not a second key
-    f.view->keyDown(key(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT));
+    f.view->keyDown(keyPress(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT));
     EXPECT_EQ(f.drain(), (std::vector<HostEvent>{HostEvent::keyDown('a', 0, 256, false),
                                                  HostEvent::keyDown('z', 6, 768, false)}));
 }
@@ -136,7 +122,7 @@ TEST(DesktopInput, TheGamesCommandKeysGoToTheGameAndTheRestToTheMenus) {
     for (const auto& [sym, scancode] : gameKeys) {
         SCOPED_TRACE(sym);
         Fixture f;
-        EXPECT_TRUE(f.view->performKeyEquivalent(key(scancode, sym, KMOD_RCTRL)));
+        EXPECT_TRUE(f.view->performKeyEquivalent(keyPress(scancode, sym, KMOD_RCTRL)));
         const auto events = f.drain();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].chr, uint8_t(sym));
@@ -147,9 +133,9 @@ TEST(DesktopInput, TheGamesCommandKeysGoToTheGameAndTheRestToTheMenus) {
     for (const auto& [sym, scancode] : menuKeys) {
         SCOPED_TRACE(sym);
         Fixture f;
-        EXPECT_FALSE(f.view->performKeyEquivalent(key(scancode, sym, KMOD_LCTRL)));
+        EXPECT_FALSE(f.view->performKeyEquivalent(keyPress(scancode, sym, KMOD_LCTRL)));
         // Without Ctrl even a game command letter is plain typing.
-        EXPECT_FALSE(f.view->performKeyEquivalent(key(SDL_SCANCODE_A, SDLK_a)));
+        EXPECT_FALSE(f.view->performKeyEquivalent(keyPress(SDL_SCANCODE_A, SDLK_a)));
         EXPECT_TRUE(f.drain().empty());
     }
 }
@@ -175,13 +161,13 @@ TEST(DesktopInput, ClicksCaptureTheMouseAndMotionCountsOnlyWhileCaptured) {
     EXPECT_EQ(f.host->takeMouseMovement(), std::make_pair(int64_t(4), int64_t(-3)));
 
     // Escape gives the pointer back and never reaches the game; motion stops counting.
-    f.view->keyDown(key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+    f.view->keyDown(keyPress(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
     f.view->textInput("\x1b");
     EXPECT_FALSE(f.view->captured);
     f.view->mouseMoved(KMOD_NONE, 9, 9);
     EXPECT_EQ(f.host->takeMouseMovement(), std::make_pair(int64_t(0), int64_t(0)));
     // Escape while free does nothing at all.
-    f.view->keyDown(key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
+    f.view->keyDown(keyPress(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE));
     EXPECT_FALSE(f.view->captured);
     EXPECT_TRUE(f.drain().empty());
 }
