@@ -333,7 +333,7 @@ void AppDelegate::quitGame() {
     }
     // The game's own quit key, Command-Q, so that it ends its game and stops its sounds.
     host->setToolboxModifiers(Toolbox::cmdKey);
-    host->keyDown('q', 12, false);
+    host->keyDown('q', ScreenView::macKeyCode(SDL_SCANCODE_Q), false);
     schedule(std::chrono::duration<double>(2.0), [this] { terminate(); });
 }
 
