@@ -1,7 +1,7 @@
 #pragma once
 // Small text helpers the source formats share: splitting a source into numbered lines, trimming,
-// splitting a line into words or into the tokens of a statement, and reading a decimal integer. White space is spaces, tabs and
-// the carriage return of a file saved with CRLF line ends.
+// splitting a line into words or into the tokens of a statement, and reading a decimal integer.
+// White space is spaces, tabs and the carriage return of a file saved with CRLF line ends.
 
 #include <cstdint>
 #include <functional>
