@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -334,7 +335,7 @@ void AppDelegate::quitGame() {
     // The game's own quit key, Command-Q, so that it ends its game and stops its sounds.
     host->setToolboxModifiers(Toolbox::cmdKey);
     host->keyDown('q', ScreenView::macKeyCode(SDL_SCANCODE_Q), false);
-    schedule(std::chrono::duration<double>(2.0), [this] { terminate(); });
+    timers.schedule(std::chrono::duration<double>(2.0), [this] { terminate(); });
 }
 
 void AppDelegate::gameQuit() {
@@ -358,7 +359,7 @@ void AppDelegate::startCaptures() {
     const std::filesystem::path dir = folder;
     auto counter = std::make_shared<int64_t>(0);
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    schedule(
+    timers.schedule(
         std::chrono::duration<double>(3.0),
         [weak, dir, counter] {
             auto self = weak.lock();
@@ -373,46 +374,13 @@ void AppDelegate::startCaptures() {
 
 // ---- the event loop ---------------------------------------------------------------------------
 
-void AppDelegate::schedule(std::chrono::duration<double> delay, std::function<void()> action,
-                           std::optional<std::chrono::duration<double>> interval) {
-    Timer t;
-    t.due = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay);
-    if (interval) t.interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(*interval);
-    t.action = std::move(action);
-    timers_.push_back(std::move(t));
-}
-
-std::chrono::steady_clock::time_point AppDelegate::runTimers(std::chrono::steady_clock::time_point now) {
-    // Actions may schedule new timers, so the due ones are taken out before any runs.
-    std::vector<std::function<void()>> due;
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if (it->due > now) {
-            ++it;
-            continue;
-        }
-        due.push_back(it->action);
-        if (it->interval) {
-            // A repeating timer that fell behind skips the missed ticks instead of bunching them.
-            do it->due += *it->interval;
-            while (it->due <= now);
-            ++it;
-        } else {
-            it = timers_.erase(it);
-        }
-    }
-    for (auto& action : due) action();
-    auto next = std::chrono::steady_clock::time_point::max();
-    for (const Timer& t : timers_) next = std::min(next, t.due);
-    return next;
-}
-
 void AppDelegate::runLoop() {
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<clock::duration>(redrawPeriod);
     auto nextPoll = clock::now();
     while (running_) {
         auto now = clock::now();
-        const auto nextTimer = runTimers(now);
+        const auto nextTimer = timers.run(now);
         if (!running_) break;
         if (now >= nextPoll) {
             nextPoll += period;

@@ -13,7 +13,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +23,7 @@
 
 #include "MenuBar.h"
 #include "ScreenTexture.h"
+#include "TimerQueue.h"
 
 class AppHost;
 class Game;
@@ -63,6 +63,8 @@ public:
     std::unique_ptr<SoundPlayer> sound;
     std::unique_ptr<MenuBar> menuBar;
     bool quitting = false;
+    // The quit handshake's deadline and the captures; the event loop runs them.
+    TimerQueue timers;
 
     // Asks whether to start again now in the other colour mode. The default shows SDL's message
     // box; tests answer it themselves.
@@ -137,27 +139,13 @@ public:
     // without a window.
     void presentNow();
 
-    // Runs `action` on the main thread after `delay`, and then every `interval` when one is
-    // given.
-    void schedule(std::chrono::duration<double> delay, std::function<void()> action,
-                  std::optional<std::chrono::duration<double>> interval = std::nullopt);
-    // Runs the timers that are due. Returns when the next one is due.
-    std::chrono::steady_clock::time_point runTimers(std::chrono::steady_clock::time_point now);
-
 private:
     void resizeAroundCentre(int width, int height);
-    struct Timer {
-        std::chrono::steady_clock::time_point due;
-        std::optional<std::chrono::steady_clock::duration> interval;
-        std::function<void()> action;
-    };
-
     Point menuPoint(int32_t x, int32_t y) const;
     void refreshColorItems();
     void startGameThread();
 
     std::vector<std::string> arguments_;
-    std::vector<Timer> timers_;
     bool running_ = true;
     bool needsDisplay_ = true;
     bool partialDrawing_ = false;

@@ -174,9 +174,9 @@ TEST(AppDelegate, QuitAsksTheGameFirstAndEndsWithinTwoSeconds) {
     d.perform(MenuBar::Command::quit);
     EXPECT_EQ(d.host->takeEvent(), HostEvent::keyDown('q', 12, Toolbox::cmdKey, false));
     EXPECT_FALSE(d.terminated());
-    d.runTimers(in(1.5));
+    d.timers.run(in(1.5));
     EXPECT_FALSE(d.terminated());
-    d.runTimers(in(2.1));
+    d.timers.run(in(2.1));
     EXPECT_TRUE(d.terminated());
 }
 
@@ -194,16 +194,16 @@ TEST(AppDelegate, CapturesAreWrittenEveryThreeSecondsWhenAsked) {
     AppDelegate& d = f.make();
     d.buildGame();
     d.startCaptures();   // VR_CAPTURE unset: nothing is scheduled
-    EXPECT_EQ(d.runTimers(in(100)), std::chrono::steady_clock::time_point::max());
+    EXPECT_EQ(d.timers.run(in(100)), std::chrono::steady_clock::time_point::max());
 
     const fs::path captures = f.dir / "captures";
     fs::create_directory(captures);
     setenv("VR_CAPTURE", captures.c_str(), 1);
     d.startCaptures();
-    d.runTimers(in(2.5));
+    d.timers.run(in(2.5));
     EXPECT_FALSE(fs::exists(captures / "app01.png"));
-    d.runTimers(in(3.2));
-    d.runTimers(in(6.4));
+    d.timers.run(in(3.2));
+    d.timers.run(in(6.4));
     for (const char* name : {"app01.png", "app02.png"}) {
         SCOPED_TRACE(name);
         std::ifstream in(captures / name, std::ios::binary);
