@@ -266,16 +266,32 @@ void QuickDraw::lineTo(int64_t h, int64_t v) {
         return;
     }
 
-    // The pen hangs below and right of each point. Only pen pixels inside the clip are
-    // collected: penPixels would pass over the others, and a large pen on a long line would
-    // otherwise gather many positions that are never drawn.
+    // The pen hangs below and right of each point. The points step at most one pixel on each
+    // axis, both coordinates moving one way only, so the pens that cover a row belong to the
+    // points of an unbroken run of rows and reach from the least h of those points to the
+    // greatest plus the pen's width: every row of the stroke is one span. Each pixel inside the
+    // clip is collected once, row by row, so a large pen on a long line costs its visible
+    // pixels and not its pen area at every point.
+    const std::vector<Point> path = linePoints(from, Point(h, v));
+    const int64_t firstV = std::min(from.v, v), lastV = std::max(from.v, v);
+    // The least and greatest h of the points on each row firstV...lastV; every row has one.
+    std::vector<int64_t> least(static_cast<size_t>(lastV - firstV + 1), INT64_MAX);
+    std::vector<int64_t> greatest(least.size(), INT64_MIN);
+    for (const Point& p : path) {
+        const size_t row = static_cast<size_t>(p.v - firstV);
+        least[row] = std::min(least[row], p.h);
+        greatest[row] = std::max(greatest[row], p.h);
+    }
     const Rect clip = clipRect();
     std::vector<Point> pixels;
-    for (const Point& p : linePoints(from, Point(h, v))) {
-        const int64_t top = std::max(p.v, clip.top), bottom = std::min(p.v + pv, clip.bottom);
-        const int64_t left = std::max(p.h, clip.left), right = std::min(p.h + ph, clip.right);
-        for (int64_t y = top; y < bottom; ++y)
-            for (int64_t x = left; x < right; ++x) pixels.push_back(Point(x, y));
+    for (int64_t y = std::max(firstV, clip.top); y < std::min(lastV + pv, clip.bottom); ++y) {
+        // The points on rows y - pv + 1 ... y cover row y. Both tables run one way with v, so
+        // their extremes over those rows lie at its two ends.
+        const size_t first = static_cast<size_t>(std::max(y - pv + 1, firstV) - firstV);
+        const size_t last = static_cast<size_t>(std::min(y, lastV) - firstV);
+        const int64_t left = std::max(std::min(least[first], least[last]), clip.left);
+        const int64_t right = std::min(std::max(greatest[first], greatest[last]) + ph, clip.right);
+        for (int64_t x = left; x < right; ++x) pixels.push_back(Point(x, y));
     }
     penPixels(std::move(pixels));
 }

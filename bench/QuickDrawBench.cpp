@@ -77,4 +77,21 @@ void BM_CopyBitsSprite(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyBitsSprite)->Arg(1)->Arg(0)->ArgName("color");
 
+// A diagonal line across most of the screen with a square pen of range(0) pixels: 2 is the
+// nasties' laser, 32 a wide pen such as a picture may set. Its cost should follow the pixels
+// the stroke covers, not the pen's area at each of its points.
+void BM_LineToDiagonal(benchmark::State& state) {
+    auto screen = std::make_shared<Screen>(true);
+    QuickDraw qd(screen);
+    const int64_t pen = state.range(0);
+    qd.thePort->pnSize = Point(pen, pen);
+    qd.thePort->pnMode = Mode::patXor;
+    for (auto _ : state) {
+        qd.moveTo(10, 10);
+        qd.lineTo(400, 300);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LineToDiagonal)->Arg(2)->Arg(32)->ArgName("pen")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
