@@ -348,6 +348,9 @@ struct PortState {
     // Writes every field back; the clip goes into the port's existing Region object, so holders
     // of that region see the restored rectangle.
     void restore(GrafPort& port) const;
+
+    // Field by field; the colour patterns compare by identity, as the port holds them.
+    bool operator==(const PortState&) const = default;
 };
 
 // ---- hash support ---------------------------------------------------------------------------

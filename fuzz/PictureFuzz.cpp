@@ -34,12 +34,6 @@ QuickDraw& engine(bool color) {
     return color ? *colour : *mono;
 }
 
-bool same(const PortState& a, const PortState& b) {
-    return a.pnLoc == b.pnLoc && a.pnSize == b.pnSize && a.pnMode == b.pnMode && a.pnPat == b.pnPat &&
-           a.pnPixPat == b.pnPixPat && a.bkPat == b.bkPat && a.txFont == b.txFont && a.txFace == b.txFace &&
-           a.txMode == b.txMode && a.txSize == b.txSize && a.fg == b.fg && a.bk == b.bk && a.clip == b.clip;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PortState before(port);
     const int64_t at = (data[0] >> 1) * 4 - 100;
     qd.drawPicture(std::span<const uint8_t>(data + 1, size - 1), Rect(at, at / 2, at + 10, at + 10));
-    if (!same(before, PortState(port))) abort();
+    if (PortState(port) != before) abort();
     return 0;
 }
