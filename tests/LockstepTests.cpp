@@ -21,6 +21,8 @@ TEST(LockstepScript, DefaultsAndMistypedKeys) {
         {R"({"K":3,"ticks":10,"color":false,"now":5})", 3, 10, 5, false, 0},
         {R"({"K":"3","ticks":true,"color":1,"now":null})", 20, 3000, 2752646391, true, 0},
         {R"({"K":4.0,"ticks":7.5})", 4, 3000, 2752646391, true, 0},
+        // Out of 64-bit range: missing, as in an event, not wrapped round to a negative number.
+        {R"({"K":18446744073709551615,"ticks":9.3e18,"now":-1e19})", 20, 3000, 2752646391, true, 0},
         {R"({"events":[{"tick":"x","kind":"key","char":97},{}],"extra":1})", 20, 3000, 2752646391, true, 2},
     };
     for (const Case& c : cases) {

@@ -7,10 +7,7 @@
 #include "Toolbox.h"
 #include "Truncate.h"
 
-namespace {
-
-// A script integer: a whole number that fits in 64 bits, else nothing.
-std::optional<int64_t> integerValue(const nlohmann::json& value) {
+std::optional<int64_t> LockstepClock::scriptInteger(const nlohmann::json& value) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
         return value.get<int64_t>();
@@ -24,10 +21,12 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+namespace {
+
 int64_t integerField(const nlohmann::json& entry, const char* key) {
     auto found = entry.find(key);
     if (found == entry.end()) return 0;
-    return integerValue(*found).value_or(0);
+    return LockstepClock::scriptInteger(*found).value_or(0);
 }
 
 }  // namespace

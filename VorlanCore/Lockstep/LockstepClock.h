@@ -50,6 +50,11 @@ public:
         nlohmann::json toJSON() const;
     };
 
+    // A script's number as an integer: present when it is whole and fits in 64 bits (5 and
+    // 5.0 alike), absent for a fraction, a number out of range or any other JSON value. The
+    // events and the script's own keys ("K", "ticks", "now") read their numbers through it.
+    static std::optional<int64_t> scriptInteger(const nlohmann::json& value);
+
     // `k` counted calls make one tick and must be 1 or more; `limit` is the last tick to run.
     // The events are ordered by tick, events of the same tick keeping their given order.
     LockstepClock(int64_t k, int64_t limit, std::vector<Event> events);

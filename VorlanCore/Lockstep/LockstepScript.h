@@ -13,7 +13,7 @@
 #include "Result.h"
 
 // A lockstep script (also the bot's options) with its defaults applied. A key holding a value
-// of the wrong type counts as missing.
+// of the wrong type, or a number that is not whole or lies outside 64 bits, counts as missing.
 struct LockstepScript {
     int64_t k = 20;                 // "K": counted calls per tick, 1 or more
     int64_t ticks = 3000;           // "ticks": the last tick to run
