@@ -6,6 +6,7 @@
 
 #include "SoundKit.h"
 
+#include "Bytes.h"
 #include "ResourceManager.h"
 #include "Truncate.h"
 
@@ -26,8 +27,8 @@ SoundKit::SoundKit() { frame.fill(silence); }
 Result<SoundKit::Sound> SoundKit::parseSound(const std::vector<uint8_t>& data) {
     if (data.size() < headerLength) return Result<Sound>::failure("sound shorter than its 8-byte header");
     Sound sound;
-    sound.priority = s16(int64_t{data[0]} << 8 | int64_t{data[1]});
-    sound.loops = s16(int64_t{data[2]} << 8 | int64_t{data[3]});
+    sound.priority = bigS16(data, 0);
+    sound.loops = bigS16(data, 2);
     sound.samples.assign(data.begin() + headerLength, data.end());
     // The mixer works on whole frames, so a short last frame is filled out with silence.
     const size_t remainder = sound.samples.size() % frameLength;
