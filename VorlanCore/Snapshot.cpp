@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Game.h"
+#include "HostEvent.h"
 #include "PNG.h"
 #include "Toolbox.h"
 
@@ -26,7 +27,7 @@ std::vector<ScriptHost::TimedStep> Snapshot::script() {
         {t + 5.0, S::Look{"wave-1-moving"}},
         {t + 5.1, S::Click{}},
         {t + 5.3, S::Look{"wave-1-shot"}},
-        {t + 8.0, S::Key{32, 0}},                       // space: smart bomb
+        {t + 8.0, S::Key{CharCode::space, 0}},          // smart bomb
         {t + 8.05, S::Look{"smart-bomb"}},
         {t + 10.0, S::Look{"wave-1-later"}},
         {t + 10.1, S::Key{'a', Toolbox::cmdKey}},       // command-A: abandon the game
