@@ -156,10 +156,12 @@ std::optional<std::vector<uint8_t>> Bytes::encodeMacRoman(std::string_view utf8)
     return out;
 }
 
-int64_t bigS16(std::span<const uint8_t> data, int64_t offset) {
+int64_t bigU16(std::span<const uint8_t> data, int64_t offset) {
     if (offset < 0 || offset + 2 > static_cast<int64_t>(data.size())) return 0;
-    return ::s16((int64_t{data[offset]} << 8) | data[offset + 1]);
+    return (int64_t{data[offset]} << 8) | data[offset + 1];
 }
+
+int64_t bigS16(std::span<const uint8_t> data, int64_t offset) { return ::s16(bigU16(data, offset)); }
 
 int64_t bigS32(std::span<const uint8_t> data, int64_t offset) {
     if (offset < 0 || offset + 4 > static_cast<int64_t>(data.size())) return 0;

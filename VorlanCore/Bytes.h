@@ -56,7 +56,9 @@ private:
     int64_t at(int64_t offset, int64_t length) const;
 };
 
-// Big-endian signed reads straight from a byte array, for code that holds a resource's data
-// rather than a Bytes (the game's tables, read in place); 0 when the bytes are not all inside.
+// Big-endian reads straight from a byte array, for code that holds a resource's data rather
+// than a Bytes (the game's tables, font records and tone sequences, read in place); 0 when the
+// bytes are not all inside.
+int64_t bigU16(std::span<const uint8_t> data, int64_t offset);
 int64_t bigS16(std::span<const uint8_t> data, int64_t offset);
 int64_t bigS32(std::span<const uint8_t> data, int64_t offset);

@@ -2,16 +2,7 @@
 
 #include <string>
 
-#include "Truncate.h"
-
-namespace {
-
-// Big-endian word at `at`; the caller has checked that both bytes lie inside `data`.
-int64_t word(std::span<const uint8_t> data, int64_t at) {
-    return (static_cast<int64_t>(data[static_cast<size_t>(at)]) << 8) | data[static_cast<size_t>(at + 1)];
-}
-
-}  // namespace
+#include "Bytes.h"
 
 Result<std::shared_ptr<const FontStrike>> FontStrike::parse(std::span<const uint8_t> data, int64_t size) {
     using R = Result<std::shared_ptr<const FontStrike>>;
@@ -20,16 +11,16 @@ Result<std::shared_ptr<const FontStrike>> FontStrike::parse(std::span<const uint
 
     FontStrike f;
     f.size = size;
-    f.firstChar = s16(word(data, 2));
-    f.lastChar = s16(word(data, 4));
-    f.widMax = s16(word(data, 6));
-    f.kernMax = s16(word(data, 8));
-    f.fRectHeight = s16(word(data, 14));
-    const int64_t owTableAt = 16 + 2 * u16(word(data, 16));
-    f.ascent = s16(word(data, 18));
-    f.descent = s16(word(data, 20));
-    f.leading = s16(word(data, 22));
-    f.rowBytes = s16(word(data, 24)) * 2;
+    f.firstChar = bigS16(data, 2);
+    f.lastChar = bigS16(data, 4);
+    f.widMax = bigS16(data, 6);
+    f.kernMax = bigS16(data, 8);
+    f.fRectHeight = bigS16(data, 14);
+    const int64_t owTableAt = 16 + 2 * bigU16(data, 16);
+    f.ascent = bigS16(data, 18);
+    f.descent = bigS16(data, 20);
+    f.leading = bigS16(data, 22);
+    f.rowBytes = bigS16(data, 24) * 2;
 
     if (f.lastChar < f.firstChar) return R::failure("font's last character comes before its first");
     if (f.rowBytes < 0) return R::failure("font's strike row width is negative");
@@ -45,9 +36,9 @@ Result<std::shared_ptr<const FontStrike>> FontStrike::parse(std::span<const uint
     f.loc.resize(static_cast<size_t>(count));
     f.offsetWidth.resize(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
-        f.loc[static_cast<size_t>(i)] = word(data, locAt + 2 * i);
+        f.loc[static_cast<size_t>(i)] = bigU16(data, locAt + 2 * i);
         const int64_t at = owTableAt + 2 * i;
-        f.offsetWidth[static_cast<size_t>(i)] = at + 2 <= length ? s16(word(data, at)) : -1;
+        f.offsetWidth[static_cast<size_t>(i)] = at + 2 <= length ? bigS16(data, at) : -1;
     }
     return R(std::make_shared<const FontStrike>(std::move(f)));
 }

@@ -5,18 +5,20 @@
 #include <cmath>
 #include <utility>
 
+#include "Bytes.h"
+
 SquareWaveSynth::SquareWaveSynth() = default;
 
 std::vector<SquareWaveSynth::Tone> SquareWaveSynth::parseTones(const std::vector<uint8_t>& data) {
-    const auto word = [&data](size_t at) { return int64_t{data[at]} << 8 | int64_t{data[at + 1]}; };
     std::vector<Tone> result;
     // The mode word at offset 0 is skipped; a tone needs all of its six bytes.
-    for (size_t at = 2; data.size() >= 6 && at <= data.size() - 6; at += 6) {
-        const int64_t count = word(at);
+    const auto size = static_cast<int64_t>(data.size());
+    for (int64_t at = 2; at + 6 <= size; at += 6) {
+        const int64_t count = bigU16(data, at);
         if (count == 0) break;
         // Loudness past 255 would swing the output far beyond full scale; the stored sequences
         // never go above 255, so anything larger is taken as full loudness.
-        result.push_back(Tone{count, std::min<int64_t>(word(at + 2), 255), word(at + 4)});
+        result.push_back(Tone{count, std::min<int64_t>(bigU16(data, at + 2), 255), bigU16(data, at + 4)});
     }
     return result;
 }
