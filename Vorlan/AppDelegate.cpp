@@ -11,16 +11,16 @@
 #include <cstdlib>
 
 #include "AppHost.h"
-#include "Game.h"
+#include "Game/Game.h"
 #include "MainQueue.h"
-#include "PNG.h"
-#include "ResourceManager.h"
-#include "Screen.h"
+#include "Headless/PNG.h"
+#include "Resources/ResourceManager.h"
+#include "Draw/Screen.h"
 #include "ScreenTexture.h"
 #include "ScreenView.h"
 #include "Settings.h"
 #include "SoundPlayer.h"
-#include "Toolbox.h"
+#include "Toolbox/Toolbox.h"
 
 extern char** environ;
 

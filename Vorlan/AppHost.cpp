@@ -17,7 +17,7 @@
 #include "AtomicFile.h"
 #include "MainQueue.h"
 #include "Settings.h"
-#include "Toolbox.h"
+#include "Toolbox/Toolbox.h"
 
 // ---- construction -----------------------------------------------------------------------------
 

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "MacHost.h"
+#include "Toolbox/MacHost.h"
 
 class MainQueue;
 class Settings;

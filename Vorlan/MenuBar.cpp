@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "QuickDraw.h"
-#include "Screen.h"
+#include "Draw/QuickDraw.h"
+#include "Draw/Screen.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "Graphics.h"
+#include "Draw/Graphics.h"
 
 class QuickDraw;
 class Screen;

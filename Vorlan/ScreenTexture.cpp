@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "Screen.h"
+#include "Draw/Screen.h"
 
 ScreenTexture::~ScreenTexture() {
     if (texture_) SDL_DestroyTexture(texture_);

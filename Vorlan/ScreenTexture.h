@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Graphics.h"
+#include "Draw/Graphics.h"
 
 class Screen;
 

@@ -4,8 +4,8 @@
 
 #include "AppHost.h"
 #include "Bytes.h"
-#include "HostEvent.h"
-#include "Screen.h"
+#include "Toolbox/HostEvent.h"
+#include "Draw/Screen.h"
 
 ScreenView::ScreenView(std::shared_ptr<Screen> screen, std::shared_ptr<AppHost> host)
     : screen(std::move(screen)), host(std::move(host)) {}

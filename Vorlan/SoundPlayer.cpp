@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Toolbox.h"
+#include "Toolbox/Toolbox.h"
 
 SoundPlayer::SoundPlayer(std::shared_ptr<Toolbox> toolbox) : toolbox_(std::move(toolbox)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

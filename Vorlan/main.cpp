@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Lockstep/Lockstep.h"
-#include "RunMode.h"
-#include "Snapshot.h"
+#include "Headless/Lockstep.h"
+#include "Headless/RunMode.h"
+#include "Headless/Snapshot.h"
 #if VORLAN_DESKTOP
 #include "AppDelegate.h"
 #endif

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Graphics.h"
+#include "Draw/Graphics.h"
 
 struct Bytes {
     std::vector<uint8_t> data;

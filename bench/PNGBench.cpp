@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "PNG.h"
-#include "Screen.h"
+#include "Headless/PNG.h"
+#include "Draw/Screen.h"
 
 namespace {
 

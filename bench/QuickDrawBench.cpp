@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "QuickDraw.h"
+#include "Draw/QuickDraw.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Screen.h"
+#include "Draw/Screen.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One audio buffer as the host's output pulls it: the mixer writes 512 samples at 44,100 Hz with
 // a sound on each of its four channels, and the synthesiser adds a running tone sequence.
 
-#include "SoundKit.h"
-#include "SquareWaveSynth.h"
+#include "Sound/SoundKit.h"
+#include "Sound/SquareWaveSynth.h"
 
 #include <benchmark/benchmark.h>
 

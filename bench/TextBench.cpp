@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "Fonts.h"
-#include "OriginalResources.h"
-#include "Picture.h"
-#include "QuickDraw.h"
-#include "ResourceFile.h"
-#include "Screen.h"
+#include "Draw/Fonts.h"
+#include "Resources/OriginalResources.h"
+#include "Draw/Picture.h"
+#include "Draw/QuickDraw.h"
+#include "Resources/ResourceFile.h"
+#include "Draw/Screen.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MacHost.h"
-#include "Toolbox.h"
+#include "Toolbox/MacHost.h"
+#include "Toolbox/Toolbox.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "Fonts.h"
-#include "QuickDraw.h"
-#include "Screen.h"
+#include "Draw/Fonts.h"
+#include "Draw/QuickDraw.h"
+#include "Draw/Screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;

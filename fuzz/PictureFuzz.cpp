@@ -7,10 +7,10 @@
 #include <memory>
 #include <span>
 
-#include "Fonts.h"
-#include "Picture.h"
-#include "QuickDraw.h"
-#include "Screen.h"
+#include "Draw/Fonts.h"
+#include "Draw/Picture.h"
+#include "Draw/QuickDraw.h"
+#include "Draw/Screen.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ResourceFile.h"
+#include "Resources/ResourceFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> image(data, data + size);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "MacHost.h"
+#include "Toolbox/MacHost.h"
 
 class FakeHost : public MacHost {
 public:

@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
-#include "Game.h"
-#include "Lockstep/LockstepClock.h"
-#include "Screen.h"
-#include "ScriptHost.h"
-#include "Toolbox.h"
+#include "Game/Game.h"
+#include "Toolbox/LockstepClock.h"
+#include "Draw/Screen.h"
+#include "Headless/ScriptHost.h"
+#include "Toolbox/Toolbox.h"
 
 // A solid shape of h rows and w columns, laid out as the shape loader lays one out.
 inline std::shared_ptr<BitMap> solidShape(int64_t h, int64_t w) {

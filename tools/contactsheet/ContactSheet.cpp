@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "PNG.h"
+#include "Headless/PNG.h"
 
 namespace {
 

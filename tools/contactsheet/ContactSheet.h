@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Graphics.h"
-#include "QuickDraw.h"
-#include "ResourceManager.h"
-#include "Screen.h"
+#include "Draw/Graphics.h"
+#include "Draw/QuickDraw.h"
+#include "Resources/ResourceManager.h"
+#include "Draw/Screen.h"
 
 // ---- Page ---------------------------------------------------------------------------------------
 

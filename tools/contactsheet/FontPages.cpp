@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ContactSheet.h"
-#include "Fonts.h"
+#include "Draw/Fonts.h"
 
 namespace {
 

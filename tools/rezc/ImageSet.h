@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Diagnostics.h"
-#include "Resource.h"
+#include "Resources/Resource.h"
 
 enum class Image { app, sounds };
 

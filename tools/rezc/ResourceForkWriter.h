@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Resource.h"
+#include "Resources/Resource.h"
 #include "Result.h"
 
 constexpr int64_t resourceForkDataStart = 256;

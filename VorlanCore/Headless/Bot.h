@@ -1,0 +1,73 @@
+#pragma once
+// Bot: the automatic player of the bot mode. It runs inside the lockstep clock's tick callback
+// on the game thread, reads the game's state and schedules input on the same clock one tick
+// ahead, so the game meets that input exactly as it would meet a script's. Everything it
+// schedules is also recorded, and the recording, written out with the options, replays the
+// same game with the script replay.
+//
+// The policy, in short: at a prompt after a game (name entry) it types "BOT", Return and
+// clicks; in the attract sequence it clicks to start a game (with Option held for turbo
+// timing, and after pressing the player-count key once when two players are asked for); in a
+// wave it steers for the nearest crystal, smart-bomb pick-up or bonus (the gate once the
+// crystals are all taken), fires every 7th tick and drops a smart bomb on every 13th tick
+// while a nasty is close.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Draw/Graphics.h"
+#include "Toolbox/HostEvent.h"
+#include "Toolbox/LockstepClock.h"
+
+class Game;
+
+class Bot {
+public:
+    // The character codes and modifiers the bot types.
+    static constexpr int64_t returnKey = CharCode::returnKey;
+    static constexpr int64_t playerCountKey = CharCode::backspace;
+    static constexpr int64_t smartBombKey = CharCode::space;
+    static constexpr int64_t turboModifier = 2048;   // Option
+    // The largest ship velocity the bot asks for: nine pixels a move, in 16.16 fixed point.
+    static constexpr int64_t maxVelocity = 9 * 65536;
+    // The ship's speed per pixel of distance to its target, in 16.16 fixed point.
+    static constexpr int64_t velocityPerPixel = 3000;
+    // A nasty closer than this on both axes counts as danger.
+    static constexpr int64_t dangerDistance = 50;
+
+    // Plays `game` through `clock`, which must be the clock attached to the game's toolbox.
+    Bot(std::shared_ptr<Game> game, std::shared_ptr<LockstepClock> clock, bool twoPlayer, bool turbo);
+
+    // The policy. Called with every new tick the clock announces, before the game goes on.
+    void onTick(int64_t tick);
+
+    // Inserts `event` into the clock's input after every event of its tick or earlier, and
+    // appends it to the clock's recording.
+    void schedule(const LockstepClock::Event& event);
+
+    // What the bot mode writes at the end: `options` with "events" set to `events` (each as
+    // Event::toJSON gives it), as compact JSON with sorted keys, the same text a JSON writer
+    // makes of that object. Built directly, so a long run's events never exist as JSON values.
+    // `options` must be a JSON object.
+    static std::string scriptText(const nlohmann::json& options, const std::vector<LockstepClock::Event>& events);
+
+    const std::shared_ptr<Game> game;
+    const std::shared_ptr<LockstepClock> clock;
+    const bool twoPlayer;      // press the player-count key in the attract sequence first
+    const bool turbo;          // start games with Option held
+    int64_t nextAction = 0;    // the first tick at which onTick acts again
+    bool started = false;      // kept for the record; the policy does not use it
+    bool toggled = false;      // the player-count key has been pressed
+
+private:
+    void atPrompt(int64_t tick);
+    void inAttract(int64_t tick);
+    void inWave(int64_t tick);
+    // The top-left corner of the item to fly to (v, h), or the gate's entry point.
+    Point target() const;
+    bool nastyNear() const;
+};

@@ -1,0 +1,230 @@
+#include "Headless/Lockstep.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Game/Game.h"
+#include "Headless/Bot.h"
+#include "Headless/LockstepScript.h"
+#include "Headless/ScriptHost.h"
+#include "Toolbox/Toolbox.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "vorlan: %s: %s\n", path.c_str(), reason.c_str());
+    std::exit(2);
+}
+
+// The JSON object in the file at `path`; a file that cannot serve ends the run, blaming it.
+nlohmann::json objectOrExit(const std::string& path) {
+    auto object = LockstepScript::readObject(path);
+    if (!object.ok()) fail(path, object.error());
+    return std::move(object).value();
+}
+
+// `object` read as a script, with its defaults; one that cannot serve ends the run, blaming the
+// file at `path` it came from.
+LockstepScript scriptOrExit(const std::string& path, const nlohmann::json& object) {
+    auto script = LockstepScript::fromJSON(object);
+    if (!script.ok()) fail(path, script.error());
+    return std::move(script).value();
+}
+
+// A game set up as a script asks: on the scripted host, its toolbox in the script's colour mode
+// with time and input from the script's clock, and the high-score tables seeing the script's
+// date. Both modes install the clock's callbacks before `run`.
+struct ScriptedGame {
+    std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
+    std::shared_ptr<LockstepClock> clock;
+    std::shared_ptr<Game> game;
+
+    explicit ScriptedGame(const LockstepScript& s) {
+        auto toolbox = Toolbox::create(host, s.color);
+        clock = std::make_shared<LockstepClock>(s.k, s.ticks, s.events);
+        toolbox->lockstep = clock;
+        game = std::make_shared<Game>(toolbox);
+        game->dateOverride = s.now;
+    }
+
+    // Runs the game on the host's game thread; returns when the game quits by itself.
+    void run() { host->run([game = game] { game->run(); }); }
+};
+
+// The recording's output. The game thread gathers lines in one buffer; a writer thread puts
+// the previous buffer into the file meanwhile, so on a machine with a second core the game
+// does not wait for the kernel's copy of every megabyte.
+class Recording {
+public:
+    Recording(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
+        buffer_.reserve(kFlushAt + 64 * 1024);
+        writing_.reserve(kFlushAt + 64 * 1024);
+        writer_ = std::thread([this] { writerMain(); });
+    }
+
+    void line(int64_t tick, int64_t calls, const Game& game) {
+        buffer_ += "{\"calls\":";
+        number(calls);
+        buffer_ += ",\"state\":";
+        game.appendLockstepState(buffer_);
+        buffer_ += ",\"tick\":";
+        number(tick);
+        buffer_ += "}\n";
+        if (buffer_.size() >= kFlushAt) handOff();
+    }
+
+    // Writes what is buffered, closes the file and ends the process: status 0, or 2 with a
+    // message when the bytes could not be written. Called once, on the game thread or (when
+    // the game has returned) on the thread that ran it.
+    [[noreturn]] void finish() {
+        handOff();
+        {
+            std::unique_lock lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        writer_.join();
+        if (error_ != 0) fail(path_, std::strerror(error_));
+        if (std::fclose(file_) != 0) fail(path_, std::strerror(errno));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 20;
+
+    void number(int64_t v) {
+        char buf[24];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        (void)ec;
+        buffer_.append(buf, end);
+    }
+
+    // Gives the filled buffer to the writer once it has finished the previous one, and stops
+    // the run if that one could not be written.
+    void handOff() {
+        if (buffer_.empty()) return;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !pending_; });
+            if (error_ != 0) fail(path_, std::strerror(error_));
+            buffer_.swap(writing_);
+            pending_ = true;
+        }
+        changed_.notify_all();
+        buffer_.clear();
+    }
+
+    void writerMain() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return pending_ || closing_; });
+            if (!pending_) return;
+            // The game thread does not touch `writing_` while pending_ is set.
+            lock.unlock();
+            int error = 0;
+            if (std::fwrite(writing_.data(), 1, writing_.size(), file_) != writing_.size())
+                error = errno != 0 ? errno : EIO;
+            lock.lock();
+            if (error != 0 && error_ == 0) error_ = error;
+            pending_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::FILE* file_;
+    std::string path_;
+    std::string buffer_;    // filled by the game thread
+    std::string writing_;   // being written by the writer thread while pending_
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool pending_ = false;  // writing_ holds bytes for the writer
+    bool closing_ = false;  // no more bytes will come
+    int error_ = 0;         // the errno of the first failed write
+    std::thread writer_;
+};
+
+}  // namespace
+
+namespace Lockstep {
+
+void run(const std::string& scriptPath, const std::string& outPath) {
+    const LockstepScript s = scriptOrExit(scriptPath, objectOrExit(scriptPath));
+
+    std::FILE* file = std::fopen(outPath.c_str(), "wb");
+    if (!file) fail(outPath, std::strerror(errno));
+    auto recording = std::make_shared<Recording>(file, outPath);
+
+    ScriptedGame scripted(s);
+    const Game* g = scripted.game.get();
+    scripted.clock->onTick = [recording, g](int64_t tick, int64_t calls) { recording->line(tick, calls, *g); };
+    scripted.clock->stop = [recording] { recording->finish(); };
+    scripted.run();
+    recording->finish();
+}
+
+void bot(const std::string& optionsPath, const std::string& outPath) {
+    nlohmann::json options = objectOrExit(optionsPath);
+    options["events"] = nlohmann::json::array();
+    const LockstepScript s = scriptOrExit(optionsPath, options);
+    auto flag = [&options](const char* key) {
+        auto it = options.find(key);
+        return it != options.end() && it->is_boolean() && it->get<bool>();
+    };
+
+    // The output is opened now, so that a run of many ticks does not end in an unwritable
+    // file, but in append mode, so that its old contents stay until the run has something to
+    // put in their place.
+    std::error_code ignored;
+    const bool outExisted = std::filesystem::exists(outPath, ignored);
+    std::FILE* file = std::fopen(outPath.c_str(), "ab");
+    if (!file) fail(outPath, std::strerror(errno));
+
+    ScriptedGame scripted(s);
+    auto player = std::make_shared<Bot>(scripted.game, scripted.clock, flag("twoPlayer"), flag("turbo"));
+
+    int64_t maxWave = 0;
+    // The callbacks hold plain pointers: the objects live in this frame until the process ends.
+    Bot* b = player.get();
+    const Game* g = scripted.game.get();
+    LockstepClock* c = scripted.clock.get();
+    scripted.clock->onTick = [b, g, &maxWave](int64_t tick, int64_t) {
+        b->onTick(tick);
+        maxWave = std::max(maxWave, g->gWave);
+    };
+    scripted.clock->stop = [&options, &outPath, file, g, c, &maxWave] {
+        const std::string text = Bot::scriptText(options, c->recorded);
+        // A regular file loses its old contents now; a device or a pipe is simply written to.
+        struct stat info {};
+        if (::fstat(fileno(file), &info) != 0) fail(outPath, std::strerror(errno));
+        if (S_ISREG(info.st_mode) && ::ftruncate(fileno(file), 0) != 0) fail(outPath, std::strerror(errno));
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) fail(outPath, std::strerror(errno));
+        if (std::fclose(file) != 0) fail(outPath, std::strerror(errno));
+        std::printf("%zu events; wave %lld reached; score %lld\n", c->recorded.size(),
+                    static_cast<long long>(maxWave), static_cast<long long>(g->gScore));
+        std::fflush(stdout);
+        std::_Exit(0);
+    };
+    scripted.run();
+
+    // The game quit by itself before the tick limit: nothing is written, and an output file
+    // this run created is taken away again.
+    std::fclose(file);
+    if (!outExisted) std::remove(outPath.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+}  // namespace Lockstep

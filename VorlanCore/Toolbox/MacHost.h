@@ -1,0 +1,49 @@
+#pragma once
+// MacHost: everything the Toolbox needs from the platform. AppHost (the desktop window) and
+// ScriptHost (the headless modes) implement it. Every call comes from the game thread, except
+// soundVolume(), which the audio thread also reads through Toolbox::renderAudio; a host makes
+// its methods safe against its own threads adding input meanwhile.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Toolbox/HostEvent.h"
+
+// One resource handed to the host for keeping between runs.
+struct SavedResource {
+    std::string type;   // four characters, e.g. "HIGH"
+    int64_t id = 0;
+    std::vector<uint8_t> data;
+};
+
+class MacHost {
+public:
+    virtual ~MacHost() = default;
+
+    // Seconds on a monotonic clock; the Toolbox uses only differences.
+    virtual double now() = 0;
+    // Called after every getNextEvent that found no input; may yield briefly.
+    virtual void idle() = 0;
+    // Blocks the game thread for about this long; 0 or less returns at once.
+    virtual void sleep(double seconds) = 0;
+    // Removes and returns the oldest queued input, if any.
+    virtual std::optional<HostEvent> takeEvent() = 0;
+    // Discards all queued input.
+    virtual void flushEvents() = 0;
+    // The whole-pixel mouse motion (dh, dv) since the previous call, removed from the host.
+    virtual std::pair<int64_t, int64_t> takeMouseMovement() = 0;
+    // The modifier bits held now, without the button bit.
+    virtual int64_t modifiers() = 0;
+    // The sound volume 0 to 7. The Toolbox only ever writes values already in that range.
+    virtual int64_t soundVolume() = 0;
+    virtual void setSoundVolume(int64_t volume) = 0;
+    // Keeps these resources so that a later run can restore them.
+    virtual void saveResources(const std::vector<SavedResource>& resources) = 0;
+    // An audible alert.
+    virtual void beep() = 0;
+    // Ends the run; never returns to the caller.
+    [[noreturn]] virtual void quit() = 0;
+};

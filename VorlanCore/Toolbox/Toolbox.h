@@ -1,0 +1,139 @@
+#pragma once
+// Toolbox: the game's only handle on the outside world, this project's small version of the
+// classic desktop toolbox the game is written against. It keeps the tick clock, the
+// pseudo-random generator, the event record, the relative mouse, the sound volume and the audio
+// render entry, and owns the services the game draws and plays through (screen, QuickDraw,
+// resources, the two sound engines). Platform work goes through the MacHost; when a
+// LockstepClock is attached, time and input come from the clock instead, so that a run repeats
+// exactly.
+//
+// Contents: constants, construction, time (currentTick, tickCount, delay, waitMillis),
+// random, events (getNextEvent, flushEvents), mouse (getMouseDelta, centerMouse, moveRawMouse),
+// sound (soundVolume, renderAudio), fields.
+//
+// Threads: everything but renderAudio runs on the game thread; renderAudio runs on the audio
+// thread and touches only the host's volume and the two sound engines, which lock themselves.
+// The Toolbox has no lock of its own.
+
+#include <cstdint>
+#include <memory>
+
+#include "Draw/Graphics.h"
+#include "Toolbox/MacHost.h"
+
+class LockstepClock;
+class QuickDraw;
+class ResourceManager;
+class Screen;
+class SoundKit;
+class SquareWaveSynth;
+
+class Toolbox : public std::enable_shared_from_this<Toolbox> {
+    struct Private {
+        explicit Private() = default;
+    };
+
+public:
+    // Event codes, for EventRecord::what and as event masks.
+    static constexpr int64_t everyEvent = -1;
+    static constexpr int64_t nullEvent = 0;
+    static constexpr int64_t mouseDown = 1;
+    static constexpr int64_t keyDown = 3;
+    static constexpr int64_t autoKey = 5;
+    static constexpr int64_t diskEvt = 7;
+    static constexpr int64_t app4Evt = 15;
+    // Modifier bits. btnState set means the mouse button is up.
+    static constexpr int64_t btnState = 128;
+    static constexpr int64_t cmdKey = 256;
+    static constexpr int64_t shiftKey = 512;
+    static constexpr int64_t alphaLock = 1024;
+    static constexpr int64_t optionKey = 2048;
+    static constexpr int64_t controlKey = 4096;
+    // Ticks per second.
+    static constexpr double tickRate = 60.15;
+
+    // The raw mouse rests at the screen's centre, h 256, v 171.
+    static constexpr int64_t centerH = 256;
+    static constexpr int64_t centerV = 171;
+
+    // What getNextEvent fills in.
+    struct EventRecord {
+        int64_t what = 0;       // nullEvent, mouseDown, keyDown or autoKey
+        int64_t message = 0;    // key events: (key code << 8) | character; else 0
+        int64_t when = 0;       // the tick of the call
+        Point where;            // the raw mouse at the call
+        int64_t modifiers = 0;  // modifier bits; btnState set while the button is up
+    };
+
+    // Builds a Toolbox on `host` with a colour (true) or black-and-white screen, and installs the
+    // resource manager's save action, which hands changed resources to the host.
+    static std::shared_ptr<Toolbox> create(std::shared_ptr<MacHost> host, bool color);
+    Toolbox(Private, std::shared_ptr<MacHost> host, bool color);
+    Toolbox(const Toolbox&) = delete;
+    Toolbox& operator=(const Toolbox&) = delete;
+    ~Toolbox();
+
+    // ---- Time --------------------------------------------------------------------------------
+
+    // The current tick, counting nothing: the lockstep clock's tick, or the ticks of 1/60.15 s
+    // since construction on the host's clock.
+    int64_t currentTick() const;
+    // The tick as the game reads it: under a lockstep clock the read itself is a counted call.
+    int64_t tickCount();
+    // Waits until `ticks` more ticks have passed (sleeping 2 ms at a time); 0 or less returns at
+    // once. Under a lockstep clock the ticks are added to the clock and no time is spent.
+    void delay(int64_t ticks);
+    // Sleeps `ms` milliseconds of wall time (negative counts as 0); nothing under a lockstep clock.
+    void waitMillis(int64_t ms);
+
+    // ---- Random numbers ----------------------------------------------------------------------
+
+    // The classic generator: randSeed = randSeed x 16807 mod 2147483647, the result its low 16
+    // bits as a signed value, -32768 given as 0. So -32767 ... 32767.
+    int64_t random();
+
+    // ---- Events ------------------------------------------------------------------------------
+
+    // Fills `event` with the next input, or a null event (after letting the host idle); true for
+    // a real event. The mask is accepted for the classic call's sake and ignored.
+    bool getNextEvent(int64_t mask, EventRecord& event);
+    // Drops pending input. Under a lockstep clock only due clicks and keys go; moves stay.
+    void flushEvents();
+
+    // ---- Mouse -------------------------------------------------------------------------------
+
+    // Takes the host's mouse motion into the raw mouse (under a lockstep clock the clock moves
+    // it instead) and returns the raw mouse's offset from the centre: h -256 ... 255,
+    // v -171 ... 170.
+    Point getMouseDelta();
+    // Discards the host's pending motion and puts the raw mouse back at the centre.
+    void centerMouse();
+    // Moves the raw mouse by (dh, dv), stopping at the screen's edges. Used by getMouseDelta and
+    // by the lockstep clock's "move" events.
+    void moveRawMouse(int64_t dh, int64_t dv);
+
+    // ---- Sound -------------------------------------------------------------------------------
+
+    // The host's volume, 0 to 7. Writing clamps to that range.
+    int64_t soundVolume();
+    void setSoundVolume(int64_t volume);
+    // Fills `count` mono samples at `sampleRate` Hz: the mixer writes them and the synthesiser
+    // adds to them, both at gain volume / 7. Called on the audio thread.
+    void renderAudio(float* buffer, int64_t count, double sampleRate);
+
+    // ---- Fields ------------------------------------------------------------------------------
+    // Declared in the order they are built. The service objects are fixed for life.
+
+    const std::shared_ptr<ResourceManager> resources;   // holds the embedded application image
+    const std::shared_ptr<SoundKit> soundKit;           // a new, uninstalled mixer
+    const std::shared_ptr<SquareWaveSynth> synth;       // a new, silent synthesiser
+    bool replaceThruSound = true;   // read by the game's sound code, set by the desktop menu
+    bool is68020 = true;            // copied by the game into its processor flag
+    std::shared_ptr<LockstepClock> lockstep;            // null: wall time and host input
+    int64_t randSeed = 1;           // state of random(); the game also reads and writes it
+    Point rawMouse{centerH, centerV};   // absolute mouse on the 512 x 342 screen
+    const std::shared_ptr<MacHost> host;
+    const std::shared_ptr<Screen> screen;
+    const std::shared_ptr<QuickDraw> qd;
+    const double start;             // host.now() at construction: the origin of wall ticks
+};

@@ -1,0 +1,144 @@
+// The script replay: reading scripts (defaults, mistyped keys, the errors that stop a run) and
+// the state record written at every tick.
+
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "Headless/LockstepScript.h"
+#include "VorlanProgram.h"
+
+using nlohmann::json;
+
+TEST(LockstepScript, DefaultsAndMistypedKeys) {
+    struct Case {
+        const char* text;
+        int64_t k, ticks, now;
+        bool color;
+        size_t events;
+    };
+    const Case cases[] = {
+        {"{}", 20, 3000, 2752646391, true, 0},
+        {R"({"K":3,"ticks":10,"color":false,"now":5})", 3, 10, 5, false, 0},
+        {R"({"K":"3","ticks":true,"color":1,"now":null})", 20, 3000, 2752646391, true, 0},
+        {R"({"K":4.0,"ticks":7.5})", 4, 3000, 2752646391, true, 0},
+        // Out of 64-bit range: missing, as in an event, not wrapped round to a negative number.
+        {R"({"K":18446744073709551615,"ticks":9.3e18,"now":-1e19})", 20, 3000, 2752646391, true, 0},
+        {R"({"events":[{"tick":"x","kind":"key","char":97},{}],"extra":1})", 20, 3000, 2752646391, true, 2},
+    };
+    for (const Case& c : cases) {
+        auto s = LockstepScript::fromJSON(json::parse(c.text));
+        ASSERT_TRUE(s.ok()) << c.text;
+        EXPECT_EQ(s.value().k, c.k) << c.text;
+        EXPECT_EQ(s.value().ticks, c.ticks) << c.text;
+        EXPECT_EQ(s.value().now, c.now) << c.text;
+        EXPECT_EQ(s.value().color, c.color) << c.text;
+        EXPECT_EQ(s.value().events.size(), c.events) << c.text;
+    }
+    auto s = LockstepScript::fromJSON(json::parse(R"({"events":[{"tick":"x","kind":"key","char":97}]})"));
+    EXPECT_EQ(s.value().events[0].tick, 0) << "a mistyped tick takes its default";
+    EXPECT_EQ(s.value().events[0].chr, 97);
+}
+
+TEST(LockstepScript, Errors) {
+    for (const char* text : {R"({"K":0})", R"({"K":-2})", R"({"events":[{"tick":1},3]})", "[1,2]", "7"}) {
+        auto s = LockstepScript::fromJSON(json::parse(text));
+        EXPECT_FALSE(s.ok()) << text;
+    }
+}
+
+TEST(LockstepScript, ReadObjectReportsWhyAFileCannotServe) {
+    const std::string dir = testDir();
+    EXPECT_FALSE(LockstepScript::readObject(dir + "no-such-script.json").ok());
+    EXPECT_EQ(LockstepScript::readObject(writeTestFile("bad.json", "{\"K\":")).error(), "not valid JSON");
+    EXPECT_EQ(LockstepScript::readObject(writeTestFile("array.json", "[]")).error(), "not a JSON object");
+    EXPECT_TRUE(LockstepScript::readObject(writeTestFile("good.json", "{\"K\":2}")).ok());
+}
+
+TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {
+    GameRun run;
+    Game& g = *run.game;
+    g.gScore = 0x1'2345'6789;          // full width
+    g.gSavedClock = {-1, 5};          // unsigned 32-bit view
+    g.gScores = {0xFFFFFFFF, 7};       // signed 32-bit view
+    g.gSavedLives = {0x18000, 2};     // 16-bit view
+    g.gShip = tlbr(150, 250, 166, 0x10000 + 266);
+    g.gNasties[3].kind = 0x1FF;       // low 8 bits, unsigned
+    g.gNasties[3].horiz = true;
+    g.gEvent.message = 0x1'0000'0041;
+
+    std::string text;
+    g.appendLockstepState(text);
+    const json state = json::parse(text);
+    EXPECT_EQ(state.dump(), text) << "the text is what a JSON writer makes of it: sorted, no spaces";
+    EXPECT_EQ(state.size(), 79u);
+    EXPECT_EQ(state.begin().key(), "gAbort");
+    EXPECT_EQ(std::prev(state.end()).key(), "randSeed");
+
+    EXPECT_EQ(state["gScore"], 0x1'2345'6789);
+    EXPECT_EQ(state["gSavedClock"], json::array({0xFFFFFFFF, 5}));
+    EXPECT_EQ(state["gScores"], json::array({-1, 7}));
+    EXPECT_EQ(state["gSavedLives"], json::array({-32768, 2}));
+    EXPECT_EQ(state["gShip"], json::array({150, 250, 166, 266}));
+    EXPECT_EQ(state["gNasties"].size(), 30u);
+    EXPECT_EQ(state["gNasties"][2][8], 255);
+    EXPECT_EQ(state["gNasties"][2][17], 1);
+    EXPECT_EQ(state["gNasties"][2].size(), 18u);
+    EXPECT_EQ(state["gItems"].size(), 100u);
+    EXPECT_EQ(state["gSavedItems"].size(), 2u);
+    EXPECT_EQ(state["gSavedItems"][1].size(), 100u);
+    EXPECT_EQ(state["gShots"].size(), 5u);
+    EXPECT_EQ(state["gSparks"].size(), 8u);
+    EXPECT_EQ(state["gBullets"].size(), 50u);
+    EXPECT_EQ(state["gBullets"][0].size(), 7u);
+    EXPECT_EQ(state["gDeadly"].size(), 5u);
+    EXPECT_EQ(state["gExtraTable"].size(), 11u);
+    EXPECT_EQ(state["gBurst"].size(), 16u);
+    EXPECT_EQ(state["gWaveRec"].size(), 26u);
+    EXPECT_EQ(state["gSavedWaveRec"].size(), 2u);
+    EXPECT_EQ(state["gTasks"].size(), 14u);
+    EXPECT_EQ(state["gEvent"][1], 0x41);
+    EXPECT_EQ(state["randSeed"], 1);
+    EXPECT_EQ(g.lockstepState(), state);
+}
+
+TEST(LockstepState, RememberedTablesAreWrittenAfreshWhenTheyChange) {
+    // The text of the item tables and of the nasty and bullet rows is remembered between
+    // records; each change must still show.
+    GameRun run;
+    Game& g = *run.game;
+    auto state = [&g] {
+        std::string text;
+        g.appendLockstepState(text);
+        return json::parse(text);
+    };
+    EXPECT_EQ(state()["gItems"][4][4], 0);
+    g.gItems[5] = ItemRec{tlbr(10, 20, 16, 26), 4};
+    EXPECT_EQ(state()["gItems"][4], json::array({10, 20, 16, 26, 4}));
+    g.gItems[5].r.top = -2;
+    g.gSavedItems[1][100].kind = 55;
+    const json after = state();
+    EXPECT_EQ(after["gItems"][4][0], -2);
+    EXPECT_EQ(after["gSavedItems"][1][99][4], 55);
+    EXPECT_EQ(after["gSavedItems"][0][99][4], 0);
+
+    g.gNasties[3].horiz = true;
+    g.gBullets[50].shape = 7;
+    const json moved = state();
+    EXPECT_EQ(moved["gNasties"][2][17], 1);
+    EXPECT_EQ(moved["gBullets"][49][6], 7);
+    g.gNasties[3].horiz = false;
+    g.gBullets[50].shape = 0;
+    EXPECT_EQ(state(), after);
+
+    GameRun other;  // another game on the same thread starts from its own tables
+    std::string text;
+    other.game->appendLockstepState(text);
+    EXPECT_EQ(json::parse(text)["gItems"][4][0], 0);
+}
+
+TEST(LockstepRun, AnOutputThatFillsUpStopsTheReplayWithStatusTwo) {
+    const Ran r = vorlan("--lockstep " + writeTestFile("fill.json", R"({"ticks":400})") + " /dev/full");
+    ASSERT_NE(r.status, -1) << "the replay exits by itself";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "vorlan: /dev/full: No space left on device");
+}
