@@ -1,6 +1,6 @@
 // The entry: reads the command line and hands the whole run to one mode. The headless modes
-// (snapshot, bot, script replay) end the process themselves, and so does the desktop application
-// when the user quits. The entry itself builds nothing and prints nothing.
+// (snapshot, bot, script replay) return their exit status here; the desktop application ends
+// the process itself when the user quits. The entry itself builds nothing and prints nothing.
 
 #include <cstdio>
 #include <string>
@@ -18,11 +18,11 @@ int main(int argc, char** argv) {
     const RunMode mode = chooseRunMode(args);
     switch (mode.kind) {
     case RunMode::Kind::lockstep:
-        Lockstep::run(mode.script, mode.out);
+        return Lockstep::run(mode.script, mode.out);
     case RunMode::Kind::snapshot:
-        Snapshot::run(mode.directory, mode.color, mode.scale);
+        return Snapshot::run(mode.directory, mode.color, mode.scale);
     case RunMode::Kind::bot:
-        Lockstep::bot(mode.options, mode.out);
+        return Lockstep::bot(mode.options, mode.out);
     case RunMode::Kind::desktop:
 #if VORLAN_DESKTOP
         AppDelegate::main(args);

@@ -22,7 +22,7 @@
 //
 // Threading: everything here runs on the game thread. Every read of the current tick goes
 // through `tick()`, which counts a call on the lockstep clock when one is attached (so scripted
-// runs stay deterministic); waits go through `waitTicks` and `pauseMillis`.
+// runs stay deterministic); waits go through `Toolbox::delayUnannounced` and `pauseMillis`.
 
 #include <array>
 #include <cstdint>
@@ -212,9 +212,6 @@ public:
     // Shared services of every part of the game.
     // The current tick; counts one call on the lockstep clock first when one is attached.
     int64_t tick();
-    // Waits `ticks` ticks: on the lockstep clock by adding them to its delay ticks, otherwise by
-    // sleeping `step` seconds at a time until the tick count has advanced that far.
-    void waitTicks(int64_t ticks, double step = 0.001);
     // The short timed pauses of the 68020 timing (wipe frames, bonus count, death animation):
     // only when gIs020, never under a lockstep clock; gTimerDone is false while it runs.
     void pauseMillis(int64_t millis);

@@ -130,9 +130,9 @@ void Game::gameOver() {
         dst.right += 18;
         if (step >= 2) dst.left -= 18;
         qd().copyBits(gGameOverBits, tlbr(0, 0, 40, 180), dst, Mode::srcCopy);
-        waitTicks(6, 0.002);
+        tb->delayUnannounced(6, 0.002);
     }
-    waitTicks(60);
+    tb->delayUnannounced(60, 0.001);
     if (gColor) p.bkColor = RGBColor::black;
     checkHighScores();
 }

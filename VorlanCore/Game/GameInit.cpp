@@ -354,19 +354,10 @@ void Game::setScorePort() { qd().thePort = gColor ? gCScorePort : gScorePort; }
 
 int64_t Game::tick() { return tb->tickCount(); }
 
-void Game::waitTicks(int64_t ticks, double step) {
-    if (tb->lockstep) {
-        tb->lockstep->delayTicks += ticks;
-        return;
-    }
-    const int64_t target = tick() + ticks;
-    while (tick() < target) tb->host->sleep(step);
-}
-
 void Game::pauseMillis(int64_t millis) {
     if (!gIs020) return;
     gTimerDone = false;
-    if (!tb->lockstep && millis >= 1) tb->host->sleep(double(millis) / 1000.0);
+    if (millis >= 1) tb->waitMillis(millis);
     gTimerDone = true;
 }
 

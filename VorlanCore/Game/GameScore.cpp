@@ -278,7 +278,7 @@ void Game::waveCompleted() {
     p.bkPat = Pattern::black;
     drawTime(time);
 
-    waitTicks(80);
+    tb->delayUnannounced(80, 0.001);
 
     p.pnLoc = vh(220, 180);
     mscFore(14);
@@ -308,7 +308,7 @@ void Game::waveCompleted() {
 
         // The pay-out, 500 points a step.
         if (time >= gParTime && !gAbort && !gQuit) {
-            waitTicks(30);
+            tb->delayUnannounced(30, 0.001);
             do {
                 addScore(500);
                 setGamePort();
@@ -322,5 +322,5 @@ void Game::waveCompleted() {
     }
 
     foreBlack();
-    waitTicks(40);
+    tb->delayUnannounced(40, 0.001);
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,29 +24,30 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string& path, const std::string& reason) {
+// Reports bad input or a failed write as "vorlan: <path>: <reason>"; the mode then returns
+// status 2.
+int fail(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "vorlan: %s: %s\n", path.c_str(), reason.c_str());
-    std::exit(2);
+    return 2;
 }
 
-// The JSON object in the file at `path`; a file that cannot serve ends the run, blaming it.
-nlohmann::json objectOrExit(const std::string& path) {
-    auto object = LockstepScript::readObject(path);
-    if (!object.ok()) fail(path, object.error());
-    return std::move(object).value();
-}
-
-// `object` read as a script, with its defaults; one that cannot serve ends the run, blaming the
-// file at `path` it came from.
-LockstepScript scriptOrExit(const std::string& path, const nlohmann::json& object) {
-    auto script = LockstepScript::fromJSON(object);
-    if (!script.ok()) fail(path, script.error());
-    return std::move(script).value();
+// The script in the file at `path`, with its defaults; `object`, when given, replaces what the
+// file held once it has been read (the bot drops the events). An error names what is wrong.
+Result<LockstepScript> readScript(const std::string& path, nlohmann::json* object = nullptr) {
+    auto read = LockstepScript::readObject(path);
+    if (!read.ok()) return Result<LockstepScript>::failure(read.error());
+    nlohmann::json value = std::move(read).value();
+    if (object) {
+        value["events"] = nlohmann::json::array();
+        *object = value;
+    }
+    return LockstepScript::fromJSON(value);
 }
 
 // A game set up as a script asks: on the scripted host, its toolbox in the script's colour mode
 // with time and input from the script's clock, and the high-score tables seeing the script's
-// date. Both modes install the clock's callbacks before `run`.
+// date. Both modes install the clock's callbacks before `run`; `stop` ends the game thread
+// (ScriptHost::quit), so `run` returns once the tick limit is passed or the game quits.
 struct ScriptedGame {
     std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
     std::shared_ptr<LockstepClock> clock;
@@ -59,21 +61,24 @@ struct ScriptedGame {
         game->dateOverride = s.now;
     }
 
-    // Runs the game on the host's game thread; returns when the game quits by itself.
+    // Runs the game on the host's game thread; returns when that thread has ended.
     void run() { host->run([game = game] { game->run(); }); }
 };
 
 // The recording's output. The game thread gathers lines in one buffer; a writer thread puts
 // the previous buffer into the file meanwhile, so on a machine with a second core the game
-// does not wait for the kernel's copy of every megabyte.
+// does not wait for the kernel's copy of every megabyte. A failed write ends the game thread
+// through `stopGame`; finish() then reports it.
 class Recording {
 public:
-    Recording(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
+    Recording(std::FILE* file, std::string path, std::function<void()> stopGame)
+        : file_(file), path_(std::move(path)), stopGame_(std::move(stopGame)) {
         buffer_.reserve(kFlushAt + 64 * 1024);
         writing_.reserve(kFlushAt + 64 * 1024);
         writer_ = std::thread([this] { writerMain(); });
     }
 
+    // Called on the game thread at every announced tick.
     void line(int64_t tick, int64_t calls, const Game& game) {
         buffer_ += "{\"calls\":";
         number(calls);
@@ -85,21 +90,26 @@ public:
         if (buffer_.size() >= kFlushAt) handOff();
     }
 
-    // Writes what is buffered, closes the file and ends the process: status 0, or 2 with a
-    // message when the bytes could not be written. Called once, on the game thread or (when
-    // the game has returned) on the thread that ran it.
-    [[noreturn]] void finish() {
-        handOff();
+    // Writes what is buffered and closes the file, once the game thread has ended. Returns the
+    // mode's status: 0, or 2 with a message when the bytes could not be written.
+    int finish() {
         {
             std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !pending_; });
+            if (error_ == 0 && !buffer_.empty()) {
+                buffer_.swap(writing_);
+                pending_ = true;
+            }
             closing_ = true;
         }
         changed_.notify_all();
         writer_.join();
-        if (error_ != 0) fail(path_, std::strerror(error_));
-        if (std::fclose(file_) != 0) fail(path_, std::strerror(errno));
-        std::fflush(stdout);
-        std::_Exit(0);
+        if (error_ != 0) {
+            std::fclose(file_);
+            return fail(path_, std::strerror(error_));
+        }
+        if (std::fclose(file_) != 0) return fail(path_, std::strerror(errno));
+        return 0;
     }
 
 private:
@@ -116,13 +126,17 @@ private:
     // the run if that one could not be written.
     void handOff() {
         if (buffer_.empty()) return;
+        bool failed = false;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !pending_; });
-            if (error_ != 0) fail(path_, std::strerror(error_));
-            buffer_.swap(writing_);
-            pending_ = true;
+            failed = error_ != 0;
+            if (!failed) {
+                buffer_.swap(writing_);
+                pending_ = true;
+            }
         }
+        if (failed) stopGame_();
         changed_.notify_all();
         buffer_.clear();
     }
@@ -146,6 +160,7 @@ private:
 
     std::FILE* file_;
     std::string path_;
+    std::function<void()> stopGame_;
     std::string buffer_;    // filled by the game thread
     std::string writing_;   // being written by the writer thread while pending_
     std::mutex mutex_;
@@ -160,25 +175,29 @@ private:
 
 namespace Lockstep {
 
-void run(const std::string& scriptPath, const std::string& outPath) {
-    const LockstepScript s = scriptOrExit(scriptPath, objectOrExit(scriptPath));
+int run(const std::string& scriptPath, const std::string& outPath) {
+    auto script = readScript(scriptPath);
+    if (!script.ok()) return fail(scriptPath, script.error());
+    const LockstepScript s = std::move(script).value();
 
     std::FILE* file = std::fopen(outPath.c_str(), "wb");
-    if (!file) fail(outPath, std::strerror(errno));
-    auto recording = std::make_shared<Recording>(file, outPath);
+    if (!file) return fail(outPath, std::strerror(errno));
 
     ScriptedGame scripted(s);
+    ScriptHost* host = scripted.host.get();
+    Recording recording(file, outPath, [host] { host->quit(); });
     const Game* g = scripted.game.get();
-    scripted.clock->onTick = [recording, g](int64_t tick, int64_t calls) { recording->line(tick, calls, *g); };
-    scripted.clock->stop = [recording] { recording->finish(); };
+    scripted.clock->onTick = [&recording, g](int64_t tick, int64_t calls) { recording.line(tick, calls, *g); };
+    scripted.clock->stop = [host] { host->quit(); };
     scripted.run();
-    recording->finish();
+    return recording.finish();
 }
 
-void bot(const std::string& optionsPath, const std::string& outPath) {
-    nlohmann::json options = objectOrExit(optionsPath);
-    options["events"] = nlohmann::json::array();
-    const LockstepScript s = scriptOrExit(optionsPath, options);
+int bot(const std::string& optionsPath, const std::string& outPath) {
+    nlohmann::json options;
+    auto script = readScript(optionsPath, &options);
+    if (!script.ok()) return fail(optionsPath, script.error());
+    const LockstepScript s = std::move(script).value();
     auto flag = [&options](const char* key) {
         auto it = options.find(key);
         return it != options.end() && it->is_boolean() && it->get<bool>();
@@ -190,41 +209,45 @@ void bot(const std::string& optionsPath, const std::string& outPath) {
     std::error_code ignored;
     const bool outExisted = std::filesystem::exists(outPath, ignored);
     std::FILE* file = std::fopen(outPath.c_str(), "ab");
-    if (!file) fail(outPath, std::strerror(errno));
+    if (!file) return fail(outPath, std::strerror(errno));
 
     ScriptedGame scripted(s);
     auto player = std::make_shared<Bot>(scripted.game, scripted.clock, flag("twoPlayer"), flag("turbo"));
 
     int64_t maxWave = 0;
-    // The callbacks hold plain pointers: the objects live in this frame until the process ends.
+    bool reachedLimit = false;
+    // The callbacks hold plain pointers: the objects outlive the game thread.
     Bot* b = player.get();
     const Game* g = scripted.game.get();
-    LockstepClock* c = scripted.clock.get();
+    ScriptHost* host = scripted.host.get();
     scripted.clock->onTick = [b, g, &maxWave](int64_t tick, int64_t) {
         b->onTick(tick);
         maxWave = std::max(maxWave, g->gWave);
     };
-    scripted.clock->stop = [&options, &outPath, file, g, c, &maxWave] {
-        const std::string text = Bot::scriptText(options, c->recorded);
-        // A regular file loses its old contents now; a device or a pipe is simply written to.
-        struct stat info {};
-        if (::fstat(fileno(file), &info) != 0) fail(outPath, std::strerror(errno));
-        if (S_ISREG(info.st_mode) && ::ftruncate(fileno(file), 0) != 0) fail(outPath, std::strerror(errno));
-        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) fail(outPath, std::strerror(errno));
-        if (std::fclose(file) != 0) fail(outPath, std::strerror(errno));
-        std::printf("%zu events; wave %lld reached; score %lld\n", c->recorded.size(),
-                    static_cast<long long>(maxWave), static_cast<long long>(g->gScore));
-        std::fflush(stdout);
-        std::_Exit(0);
+    scripted.clock->stop = [host, &reachedLimit] {
+        reachedLimit = true;
+        host->quit();
     };
     scripted.run();
 
-    // The game quit by itself before the tick limit: nothing is written, and an output file
-    // this run created is taken away again.
-    std::fclose(file);
-    if (!outExisted) std::remove(outPath.c_str());
-    std::fflush(stdout);
-    std::_Exit(0);
+    if (!reachedLimit) {
+        // The game quit by itself before the tick limit: nothing is written, and an output file
+        // this run created is taken away again.
+        std::fclose(file);
+        if (!outExisted) std::remove(outPath.c_str());
+        return 0;
+    }
+    const LockstepClock& c = *scripted.clock;
+    const std::string text = Bot::scriptText(options, c.recorded);
+    // A regular file loses its old contents now; a device or a pipe is simply written to.
+    struct stat info {};
+    if (::fstat(fileno(file), &info) != 0) return fail(outPath, std::strerror(errno));
+    if (S_ISREG(info.st_mode) && ::ftruncate(fileno(file), 0) != 0) return fail(outPath, std::strerror(errno));
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) return fail(outPath, std::strerror(errno));
+    if (std::fclose(file) != 0) return fail(outPath, std::strerror(errno));
+    std::printf("%zu events; wave %lld reached; score %lld\n", c.recorded.size(),
+                static_cast<long long>(maxWave), static_cast<long long>(g->gScore));
+    return 0;
 }
 
 }  // namespace Lockstep

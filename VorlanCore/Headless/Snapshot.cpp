@@ -1,7 +1,6 @@
 #include "Headless/Snapshot.h"
 
 #include <cassert>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -75,7 +74,7 @@ int64_t Snapshot::take(const std::filesystem::path& dir, bool color, int64_t sca
     return failures;
 }
 
-void Snapshot::run(const std::filesystem::path& dir, bool color, int64_t scale) {
+int Snapshot::run(const std::filesystem::path& dir, bool color, int64_t scale) {
     const int64_t failures = take(dir, color, scale, stdout, stderr);
-    std::exit(failures == 0 ? 0 : 1);
+    return failures == 0 ? 0 : 1;
 }

@@ -31,7 +31,7 @@ struct Snapshot {
     static int64_t take(const std::filesystem::path& dir, bool color, int64_t scale, std::FILE* out,
                         std::FILE* err);
 
-    // The snapshot mode: take() on standard output and error, then ends the process with
-    // status 0, or 1 when a scene could not be written. Never returns.
-    [[noreturn]] static void run(const std::filesystem::path& dir, bool color, int64_t scale);
+    // The snapshot mode: take() on standard output and error. Returns the exit status: 0, or 1
+    // when a scene could not be written.
+    static int run(const std::filesystem::path& dir, bool color, int64_t scale);
 };

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 
-#include "Toolbox/Toolbox.h"
 #include "Truncate.h"
 
 std::optional<int64_t> LockstepClock::scriptInteger(const nlohmann::json& value) {
@@ -56,16 +55,23 @@ LockstepClock::LockstepClock(int64_t k, int64_t limit, std::vector<Event> events
     this->events.assign(events.begin(), events.end());
 }
 
-void LockstepClock::changed(Toolbox& toolbox) {
-    int64_t t = tick();
-    if (t == lastTick) return;
+bool LockstepClock::enterNewTick() {
+    const int64_t t = tick();
+    if (t == lastTick) return false;
     lastTick = t;
-    while (!events.empty() && events.front().tick <= t && events.front().kind == "move") {
-        toolbox.moveRawMouse(events.front().dh, events.front().dv);
-        events.pop_front();
-    }
-    if (onTick) onTick(t, calls);
-    if (t > limit) stop();
+    return true;
+}
+
+std::optional<LockstepClock::Event> LockstepClock::takeDueMove() {
+    if (events.empty() || events.front().tick > lastTick || events.front().kind != "move") return std::nullopt;
+    Event move = std::move(events.front());
+    events.pop_front();
+    return move;
+}
+
+void LockstepClock::announce() {
+    if (onTick) onTick(lastTick, calls);
+    if (lastTick > limit) stop();
 }
 
 std::optional<HostEvent> LockstepClock::takeEvent(int64_t tick) {

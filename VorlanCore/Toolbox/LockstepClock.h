@@ -6,8 +6,12 @@
 // it before the game is created and hook onTick (one callback per new tick) and stop (the tick
 // limit was passed).
 //
-// Contents: Event (one timed input, and its JSON form), the clock's fields, changed (the
-// per-call bookkeeping), takeEvent and flushEvents (how the Toolbox reads and drops input).
+// The clock is data and bookkeeping only; the Toolbox drives it. After every counted call (and
+// after an announced delay) the Toolbox asks enterNewTick(), moves its mouse by the due moves
+// (takeDueMove) and then calls announce(). The clock knows nothing of the Toolbox.
+//
+// Contents: Event (one timed input, and its JSON form), the clock's fields, the per-tick steps,
+// takeEvent and flushEvents (how the Toolbox reads and drops input).
 //
 // Everything here runs on the game thread; the clock has no lock.
 
@@ -22,8 +26,6 @@
 
 #include "Toolbox/HostEvent.h"
 #include "Result.h"
-
-class Toolbox;
 
 class LockstepClock {
 public:
@@ -62,7 +64,7 @@ public:
     const int64_t k;
     const int64_t limit;
     int64_t calls = 0;        // counted Toolbox calls so far
-    int64_t delayTicks = 0;   // ticks added by Toolbox::delay
+    int64_t delayTicks = 0;   // ticks added by Toolbox::delay and Toolbox::delayUnannounced
     int64_t lastTick = -1;    // the tick last announced; only grows
     // Input not yet delivered, ordered by tick. Whoever adds to it (the bot, during onTick)
     // keeps that order: a new event goes after every event of its tick or earlier.
@@ -78,11 +80,16 @@ public:
     // The current tick: counted calls / k + delayed ticks.
     int64_t tick() const { return calls / k + delayTicks; }
 
-    // Called by the Toolbox after each counted call (and after a delay). On a new tick: applies
-    // the due "move" events at the front of the list to the toolbox's raw mouse, clamped to
-    // the screen (it stops at the first event that is not a due move), then calls onTick, then
-    // stop if the tick is past the limit.
-    void changed(Toolbox& toolbox);
+    // The per-tick steps, run by the Toolbox after each counted call and after an announced
+    // delay, in this order:
+    //  - enterNewTick: true when tick() differs from the tick last announced, which it then
+    //    becomes; false otherwise, and the other two steps are skipped;
+    //  - takeDueMove, until it gives nothing: the "move" event at the front of the list when it
+    //    is due, removed (the first event that is not a due move stops the moves);
+    //  - announce: onTick with (tick, calls), then stop when the tick is past the limit.
+    bool enterNewTick();
+    std::optional<Event> takeDueMove();
+    void announce();
 
     // The next due click or key (tick <= `tick`) as a host event, removing it. Due events of
     // other kinds met on the way (a move left behind a click or key, an unknown kind) are

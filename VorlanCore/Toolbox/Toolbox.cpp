@@ -48,10 +48,7 @@ int64_t Toolbox::currentTick() const {
 }
 
 int64_t Toolbox::tickCount() {
-    if (LockstepClock* clock = lockstep.get()) {
-        clock->calls += 1;
-        clock->changed(*this);
-    }
+    if (LockstepClock* clock = lockstep.get()) countCall(*clock);
     return currentTick();
 }
 
@@ -60,13 +57,23 @@ void Toolbox::delay(int64_t ticks) {
         // Time under the clock only moves forward: a negative delay waits nothing, as it does
         // on the wall clock, instead of turning the tick back.
         clock->delayTicks += std::max<int64_t>(ticks, 0);
-        clock->changed(*this);
+        announceTick(*clock);
         return;
     }
     if (ticks <= 0) return;
     int64_t target = currentTick() + ticks;
     // currentTick() looks for a clock on every pass: one attached meanwhile takes over.
     while (currentTick() < target) host->sleep(0.002);
+}
+
+void Toolbox::delayUnannounced(int64_t ticks, double step) {
+    assert(ticks >= 0 && "Toolbox::delayUnannounced: the game cannot wait a negative time");
+    if (lockstep) {
+        lockstep->delayTicks += ticks;
+        return;
+    }
+    const int64_t target = currentTick() + ticks;
+    while (currentTick() < target) host->sleep(step);
 }
 
 void Toolbox::waitMillis(int64_t ms) {
@@ -90,10 +97,7 @@ int64_t Toolbox::random() {
 
 bool Toolbox::getNextEvent(int64_t /*mask*/, EventRecord& event) {
     LockstepClock* clock = lockstep.get();
-    if (clock) {
-        clock->calls += 1;
-        clock->changed(*this);
-    }
+    if (clock) countCall(*clock);
     event.when = currentTick();
     event.where = rawMouse;
     event.message = 0;
@@ -120,6 +124,19 @@ void Toolbox::flushEvents() {
         lockstep->flushEvents(currentTick());
     else
         host->flushEvents();
+}
+
+// ---- Lockstep bookkeeping -------------------------------------------------------------------
+
+void Toolbox::countCall(LockstepClock& clock) {
+    clock.calls += 1;
+    announceTick(clock);
+}
+
+void Toolbox::announceTick(LockstepClock& clock) {
+    if (!clock.enterNewTick()) return;
+    while (auto move = clock.takeDueMove()) moveRawMouse(move->dh, move->dv);
+    clock.announce();
 }
 
 // ---- Mouse -----------------------------------------------------------------------------------

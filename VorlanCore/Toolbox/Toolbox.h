@@ -7,9 +7,9 @@
 // LockstepClock is attached, time and input come from the clock instead, so that a run repeats
 // exactly.
 //
-// Contents: constants, construction, time (currentTick, tickCount, delay, waitMillis),
-// random, events (getNextEvent, flushEvents), mouse (getMouseDelta, centerMouse, moveRawMouse),
-// sound (soundVolume, renderAudio), fields.
+// Contents: constants, construction, time (currentTick, tickCount, delay, delayUnannounced,
+// waitMillis), random, events (getNextEvent, flushEvents), mouse (getMouseDelta, centerMouse,
+// moveRawMouse), sound (soundVolume, renderAudio), lockstep bookkeeping, fields.
 //
 // Threads: everything but renderAudio runs on the game thread; renderAudio runs on the audio
 // thread and touches only the host's volume and the two sound engines, which lock themselves.
@@ -81,8 +81,16 @@ public:
     // The tick as the game reads it: under a lockstep clock the read itself is a counted call.
     int64_t tickCount();
     // Waits until `ticks` more ticks have passed (sleeping 2 ms at a time); 0 or less returns at
-    // once. Under a lockstep clock the ticks are added to the clock and no time is spent.
+    // once. Under a lockstep clock the ticks are added to the clock, the new tick is announced
+    // at once (due mouse moves, onTick, stop) and no time is spent.
     void delay(int64_t ticks);
+    // The game's own timed waits (the bonus count, the death and game-over sequences): waits
+    // until `ticks` (0 or more) more ticks have passed, sleeping `step` seconds at a time. Under
+    // a lockstep clock the ticks are added to the clock WITHOUT announcing the new tick: the
+    // game's next counted call announces it. That is not the same as delay: announcing here
+    // would apply the due mouse moves and write the recording's line for the new tick before
+    // that call instead of at it, so the recorded bytes of every replay depend on the choice.
+    void delayUnannounced(int64_t ticks, double step);
     // Sleeps `ms` milliseconds of wall time (negative counts as 0); nothing under a lockstep clock.
     void waitMillis(int64_t ms);
 
@@ -120,6 +128,14 @@ public:
     // Fills `count` mono samples at `sampleRate` Hz: the mixer writes them and the synthesiser
     // adds to them, both at gain volume / 7. Called on the audio thread.
     void renderAudio(float* buffer, int64_t count, double sampleRate);
+
+    // ---- Lockstep bookkeeping -----------------------------------------------------------------
+
+    // Counts one call on the lockstep clock and announces the tick if it is new. Every call the
+    // game makes that reads the time or the input (tickCount, getNextEvent) is counted.
+    void countCall(LockstepClock& clock);
+    // The clock's per-tick steps (see LockstepClock::enterNewTick): the due moves go to rawMouse.
+    void announceTick(LockstepClock& clock);
 
     // ---- Fields ------------------------------------------------------------------------------
     // Declared in the order they are built. The service objects are fixed for life.

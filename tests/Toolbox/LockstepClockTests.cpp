@@ -48,10 +48,10 @@ TEST(LockstepClock, TakeEventDeliversDueClicksAndKeysAndDropsTheRest) {
 TEST(LockstepClock, DueMovesAtTheFrontMoveTheRawMouseWithinTheScreen) {
     Fixture f;
     LockstepClock clock(1, 3000, {move(0, 1000, -1000), move(1, -2000, 2000), move(1, 5, -5)});
-    clock.changed(*f.toolbox);   // tick 0
+    f.toolbox->announceTick(clock);   // tick 0
     EXPECT_EQ(f.toolbox->rawMouse, Point(511, 0));
     clock.calls = 1;
-    clock.changed(*f.toolbox);   // tick 1: both moves, each clamped in turn
+    f.toolbox->announceTick(clock);   // tick 1: both moves, each clamped in turn
     EXPECT_EQ(f.toolbox->rawMouse, Point(5, 336));
     EXPECT_TRUE(clock.events.empty());
 }
@@ -59,13 +59,13 @@ TEST(LockstepClock, DueMovesAtTheFrontMoveTheRawMouseWithinTheScreen) {
 TEST(LockstepClock, MovesWaitBehindAClickOrKeyUntilItIsTaken) {
     Fixture f;
     LockstepClock clock(1, 3000, {key(0, 'k'), move(0, 10, 0), click(1), move(1, 3, 0)});
-    clock.changed(*f.toolbox);
+    f.toolbox->announceTick(clock);
     EXPECT_EQ(f.toolbox->rawMouse, Point(256, 171)) << "the key is in front of the move";
     EXPECT_EQ(clock.events.size(), 4u);
     // Once the key is taken, the move is next but the tick is not new: nothing moves it, and
     // the next take drops it.
     EXPECT_EQ(clock.takeEvent(0), HostEvent::keyDown('k', 0, 0, false));
-    clock.changed(*f.toolbox);
+    f.toolbox->announceTick(clock);
     EXPECT_EQ(f.toolbox->rawMouse, Point(256, 171));
     EXPECT_EQ(clock.takeEvent(0), std::nullopt);
     EXPECT_EQ(clock.events.size(), 2u);
@@ -79,13 +79,13 @@ TEST(LockstepClock, AnnouncesEachNewTickOnceAndStopsPastTheLimit) {
     clock.onTick = [&](int64_t tick, int64_t calls) { ticks.emplace_back(tick, calls); };
     clock.stop = [&] { ++stops; };
     for (int i = 0; i < 9; ++i) {
-        clock.changed(*f.toolbox);
+        f.toolbox->announceTick(clock);
         clock.calls += 1;
     }
     std::vector<std::pair<int64_t, int64_t>> expected = {{0, 0}, {1, 3}, {2, 6}};
     EXPECT_EQ(ticks, expected);
     EXPECT_EQ(stops, 0) << "tick 2 is the limit itself";
-    clock.changed(*f.toolbox);   // calls 9: tick 3
+    f.toolbox->announceTick(clock);   // calls 9: tick 3
     EXPECT_EQ(ticks.back(), (std::pair<int64_t, int64_t>{3, 9}));
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(clock.lastTick, 3);
