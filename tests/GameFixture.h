@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Toolbox/LockstepClock.h"
 #include "Draw/Screen.h"
 #include "Headless/ScriptHost.h"
@@ -45,14 +46,14 @@ struct GameRun {
           clock(std::make_shared<LockstepClock>(k, limit, std::move(events))) {
         tb->lockstep = clock;
         game = std::make_shared<Game>(tb);
-        game->dateOverride = 2752646391;  // 24 March 1991, 07:59:51
+        game->setDateOverride(2752646391);  // 24 March 1991, 07:59:51
     }
 
     // The start of Game::run without its attract loop.
     void startUp() {
         tb->randSeed = 1;
-        game->initSound();
-        game->initGame();
+        game->rules().initSound();
+        game->rules().initGame();
     }
 
     // Runs the game until the clock passes its limit (or the game quits).
@@ -78,8 +79,8 @@ struct GameRun {
 // A game through GameRun::startUp(), the base of the test files' own fixtures.
 struct StartedGame {
     GameRun run;
-    Game& g;
-    explicit StartedGame(bool color) : run(color), g(*run.game) { run.startUp(); }
+    GameRules& g;
+    explicit StartedGame(bool color) : run(color), g(run.game->rules()) { run.startUp(); }
     // Pixel (h, v) of the screen.
     uint8_t px(int64_t h, int64_t v) const { return run.tb->screen->pixels[size_t(v * 512 + h)]; }
 };

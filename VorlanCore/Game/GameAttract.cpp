@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "Draw/Fonts.h"
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Toolbox/HostEvent.h"
 #include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
@@ -34,7 +34,7 @@ constexpr const char* kCredit = "by the Vorlan team, 2026";
 // The main loop
 // ---------------------------------------------------------------------------------------------
 
-void Game::run() {
+void GameRules::run() {
     tb->randSeed = 1;
     initSound();
     initGame();
@@ -101,7 +101,7 @@ void Game::run() {
     tb->host->quit();
 }
 
-void Game::newGame() {
+void GameRules::newGame() {
     gScore = 0;
     gScores[0] = 0;
     gPlayer = false;
@@ -128,9 +128,9 @@ void Game::newGame() {
 // The attract sequence and its polling
 // ---------------------------------------------------------------------------------------------
 
-void Game::stirSeed() { tb->random(); }
+void GameRules::stirSeed() { tb->random(); }
 
-bool Game::attractInterrupted() {
+bool GameRules::attractInterrupted() {
     if (gStartGame) return true;
     if (tb->getNextEvent(Toolbox::everyEvent, gEvent)) {
         gLastInput = tick();
@@ -157,7 +157,7 @@ bool Game::attractInterrupted() {
     return false;
 }
 
-bool Game::attractContinues() {
+bool GameRules::attractContinues() {
     if (attractInterrupted()) {
         GrafPort& p = port();
         p.clipRgn->rect = p.portRect;
@@ -171,7 +171,7 @@ bool Game::attractContinues() {
     return !attractInterrupted();
 }
 
-void Game::showInstructions() {
+void GameRules::showInstructions() {
     gStartGame = false;
     tb->flushEvents();
     gInWave = false;
@@ -218,7 +218,7 @@ void Game::showInstructions() {
 // Attract screens
 // ---------------------------------------------------------------------------------------------
 
-void Game::drawTitle() {
+void GameRules::drawTitle() {
     setScorePort();
     fillBlack(port().portRect);
     drawScoreBar();
@@ -245,7 +245,7 @@ void Game::drawTitle() {
     foreBlack();
 }
 
-void Game::drawMessage(int64_t id) {
+void GameRules::drawMessage(int64_t id) {
     GrafPort& p = port();
     p.txFace = Style();
     p.txFont = 0;
@@ -258,7 +258,7 @@ void Game::drawMessage(int64_t id) {
     foreBlack();
 }
 
-void Game::drawInstructionFrame() {
+void GameRules::drawInstructionFrame() {
     GrafPort& p = port();
     p.pnSize = Point(2, 2);
     p.pnMode = Mode::patCopy;
@@ -294,7 +294,7 @@ void Game::drawInstructionFrame() {
     p.txMode = Mode::srcCopy;
 }
 
-void Game::drawHallOfFame() {
+void GameRules::drawHallOfFame() {
     setScorePort();
     foreBlack();
     GrafPort& p = port();
@@ -331,15 +331,15 @@ void Game::drawHallOfFame() {
     setGamePort();
 }
 
-void Game::drawTodayScores() {
+void GameRules::drawTodayScores() {
     if (gTodayH) drawScoreTable(*gTodayH, 3, 129, mscColor(9));
 }
 
-void Game::drawAllTimeScores() {
+void GameRules::drawAllTimeScores() {
     if (gAllTimeH) drawScoreTable(*gAllTimeH, 10, 184, mscColor(11));
 }
 
-void Game::drawScoreTable(ScoreTable& table, int64_t rows, int64_t top, RGBColor color) {
+void GameRules::drawScoreTable(ScoreTable& table, int64_t rows, int64_t top, RGBColor color) {
     GrafPort& p = port();
     p.bkPat = Pattern::white;
     const bool allTime = gAllTimeH && table.res == gAllTimeH->res;
@@ -389,12 +389,12 @@ void Game::drawScoreTable(ScoreTable& table, int64_t rows, int64_t top, RGBColor
 // Text helpers
 // ---------------------------------------------------------------------------------------------
 
-void Game::drawCentered(const std::string& s, int64_t v) {
+void GameRules::drawCentered(const std::string& s, int64_t v) {
     port().pnLoc = Point(256 - qd().stringWidth(s) / 2, v);
     qd().drawString(s);
 }
 
-void Game::eraseText(int64_t width, bool white) {
+void GameRules::eraseText(int64_t width, bool white) {
     const FontInfo info = qd().getFontInfo();
     const Point pen = port().pnLoc;
     const Rect cell = tlbr(pen.v - info.ascent, pen.h, pen.v + info.descent, pen.h + width);
@@ -404,7 +404,7 @@ void Game::eraseText(int64_t width, bool white) {
         qd().fillRect(cell, white ? Pattern::white : Pattern::black);
 }
 
-void Game::drawNumRight(int64_t value, int64_t width, bool white) {
+void GameRules::drawNumRight(int64_t value, int64_t width, bool white) {
     if (port().txFace.contains(Style::italic)) width += 4;
     eraseText(width, white);
     const std::string digits = std::to_string(value);
@@ -412,7 +412,7 @@ void Game::drawNumRight(int64_t value, int64_t width, bool white) {
     qd().drawString(digits);
 }
 
-void Game::showDemoBanner() {
+void GameRules::showDemoBanner() {
     if (!gDemo) return;
     setScorePort();
     mscFore(31);
@@ -426,7 +426,7 @@ void Game::showDemoBanner() {
 // Two-player ready screen, and event polling during the wave-end count
 // ---------------------------------------------------------------------------------------------
 
-void Game::playerReady() {
+void GameRules::playerReady() {
     if (gDemo || !gTwoPlayer) return;
     // Once one player is out the other plays on without "ready" screens; the first turn of a
     // game is always announced.
@@ -463,7 +463,7 @@ void Game::playerReady() {
     fillBlack(tlbr(50, 100, 300, 400));
 }
 
-void Game::pollEvents() {
+void GameRules::pollEvents() {
     tb->getNextEvent(Toolbox::everyEvent, gEvent);
     if (gEvent.what == Toolbox::keyDown) {
         if (gDemo) {
@@ -483,7 +483,7 @@ void Game::pollEvents() {
 // The demo pilot
 // ---------------------------------------------------------------------------------------------
 
-void Game::demoControl() {
+void GameRules::demoControl() {
     const int64_t now = tick();
     if (now - gDemoStart >= glob(36)) {
         gAbort = true;
@@ -556,7 +556,7 @@ void Game::demoControl() {
 // The keyboard
 // ---------------------------------------------------------------------------------------------
 
-bool Game::handleKey(bool inGame) {
+bool GameRules::handleKey(bool inGame) {
     gLastInput = tick();
     const uint8_t c = static_cast<uint8_t>(u8(gEvent.message));
     const int64_t mods = gEvent.modifiers;
@@ -632,7 +632,7 @@ bool Game::handleKey(bool inGame) {
     return false;
 }
 
-void Game::volumeKey(uint8_t c) {
+void GameRules::volumeKey(uint8_t c) {
     if (c == '0') {
         gSoundOn = false;
         stopSounds();
@@ -653,7 +653,7 @@ void Game::volumeKey(uint8_t c) {
     tb->setSoundVolume(c - '1');
 }
 
-void Game::pause(bool /*inGame*/) {
+void GameRules::pause(bool /*inGame*/) {
     const bool inWave = gInWave;
     const bool paused = gPaused;
     gInWave = false;
@@ -676,7 +676,7 @@ void Game::pause(bool /*inGame*/) {
     gWaveStart = tick() + gWaveStart - gClockTick;
 }
 
-void Game::clearScoresKey() {
+void GameRules::clearScoresKey() {
     const std::pair<std::optional<ScoreTable>*, int64_t> tables[] = {{&gAllTimeH, 30}, {&gTodayH, 9}};
     for (const auto& [table, entries] : tables) {
         if (!*table) continue;
@@ -688,7 +688,7 @@ void Game::clearScoresKey() {
     gAbort = true;
 }
 
-void Game::togglePlayers() {
+void GameRules::togglePlayers() {
     gTwoPlayer = !gTwoPlayer;
     gBarX = gTwoPlayer ? 0 : 57;
     drawScoreBar();
@@ -698,7 +698,7 @@ void Game::togglePlayers() {
 // Leaving
 // ---------------------------------------------------------------------------------------------
 
-void Game::cleanUp() {
+void GameRules::cleanUp() {
     tb->setSoundVolume(std::min<int64_t>(gSavedVolume, 7));
     if (gColor) qd().setColorEntries(gSavedColors);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Toolbox/HostEvent.h"
 #include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
@@ -38,7 +38,7 @@ constexpr int64_t kNameIdleTicks = 3000;
 // Losing a life
 // ---------------------------------------------------------------------------------------------
 
-void Game::shipDies() {
+void GameRules::shipDies() {
     setGamePort();
     // A bomb flash still showing is taken off the field first: an odd count of monochrome
     // flashes leaves it inverted, and any colour flash leaves it painted over.
@@ -77,7 +77,7 @@ void Game::shipDies() {
     redrawItems();
 }
 
-void Game::deathAnimation() {
+void GameRules::deathAnimation() {
     playSound(3);
     setGamePort();
     qd().penNormal();
@@ -101,7 +101,7 @@ void Game::deathAnimation() {
 // Game over
 // ---------------------------------------------------------------------------------------------
 
-void Game::gameOver() {
+void GameRules::gameOver() {
     playSound(9);
     setGamePort();
     GrafPort& p = port();
@@ -141,7 +141,7 @@ void Game::gameOver() {
 // Two players
 // ---------------------------------------------------------------------------------------------
 
-void Game::swapPlayers() {
+void GameRules::swapPlayers() {
     const size_t p = gPlayer ? 1 : 0;
     const size_t q = 1 - p;
     if (gSavedLives[p] <= 0) return;
@@ -176,7 +176,7 @@ void Game::swapPlayers() {
 // High-score tables
 // ---------------------------------------------------------------------------------------------
 
-void Game::checkHighScores() {
+void GameRules::checkHighScores() {
     tb->flushEvents();
     ScoreTable& allTime = *gAllTimeH;
     ScoreTable& today = *gTodayH;
@@ -202,7 +202,7 @@ void Game::checkHighScores() {
     }
 }
 
-int64_t Game::findRank(ScoreTable& table, int64_t count) {
+int64_t GameRules::findRank(ScoreTable& table, int64_t count) {
     // A table holding fewer entries than its nominal size (custom data) ranks over what it has.
     count = std::min(count, table.count());
     if (count < 1) return 0;
@@ -218,7 +218,7 @@ int64_t Game::findRank(ScoreTable& table, int64_t count) {
 // Name entry
 // ---------------------------------------------------------------------------------------------
 
-void Game::enterName(ScoreTable& table, int64_t rank) {
+void GameRules::enterName(ScoreTable& table, int64_t rank) {
     const bool allTime = gAllTimeH && table.res == gAllTimeH->res;
 
     wipeScreen();
@@ -314,7 +314,7 @@ void Game::enterName(ScoreTable& table, int64_t rank) {
 // Today's table and the calendar
 // ---------------------------------------------------------------------------------------------
 
-void Game::dailyReset() {
+void GameRules::dailyReset() {
     const int64_t stored = bigS32(gDATEH->data, 0);
     const int64_t now = dateOverride ? *dateOverride : getDateTime();
     if (secs2Date(stored - kDayTurnSeconds) == secs2Date(now - kDayTurnSeconds)) return;
@@ -333,7 +333,7 @@ void Game::dailyReset() {
     tb->resources->updateResFile();
 }
 
-int64_t Game::getDateTime() {
+int64_t GameRules::getDateTime() {
     // The stored dates are local wall-clock seconds since 1904, so the zone's offset is added.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -341,7 +341,7 @@ int64_t Game::getDateTime() {
     return s32(int64_t(now) + int64_t(local.tm_gmtoff) + kMacEpochOffset);
 }
 
-std::array<int64_t, 3> Game::secs2Date(int64_t seconds) {
+std::array<int64_t, 3> GameRules::secs2Date(int64_t seconds) {
     // The argument is an unsigned 32-bit count of seconds since 1904 that already holds local
     // time, so the calendar is worked out as if at GMT.
     const int64_t t = u32(seconds) - kMacEpochOffset;

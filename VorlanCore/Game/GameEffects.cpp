@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
@@ -31,7 +31,7 @@ int64_t fartherOf(int64_t a, int64_t b) { return std::abs(b) > std::abs(a) ? b :
 // Smart bomb
 // ---------------------------------------------------------------------------------------------
 
-void Game::smartBomb() {
+void GameRules::smartBomb() {
     if (gBombFlash != 0 || !gInWave || gBombs < 1) {
         // Only an empty bomb store during a wave answers with the "no bomb" sound.
         if (gBombs == 0 && gInWave) playSound(19);
@@ -45,7 +45,7 @@ void Game::smartBomb() {
     drawBombs();
 }
 
-void Game::updateSmartBomb() {
+void GameRules::updateSmartBomb() {
     if (gBombFlash < 1) return;
 
     if (gBombFlash == kBombSteps) {
@@ -96,7 +96,7 @@ void Game::updateSmartBomb() {
 // Flash
 // ---------------------------------------------------------------------------------------------
 
-void Game::flashPlayfield() {
+void GameRules::flashPlayfield() {
     setGamePort();
     if (!gColor) {
         qd().invertRect(gPlayRect);
@@ -115,7 +115,7 @@ void Game::flashPlayfield() {
 // Burst
 // ---------------------------------------------------------------------------------------------
 
-void Game::hitKind10(int64_t top, int64_t left) {
+void GameRules::hitKind10(int64_t top, int64_t left) {
     playSound(17);
     setGamePort();
     // A burst still flying is called back: all sixteen fragments restart from the new point.
@@ -131,7 +131,7 @@ void Game::hitKind10(int64_t top, int64_t left) {
     gBurstTime = s16(a + b + kBurstStep);
 }
 
-void Game::moveBurst() {
+void GameRules::moveBurst() {
     if (gBurstTime < 1) return;
     setGamePort();
     const Rect& ship = gShip;
@@ -164,7 +164,7 @@ void Game::moveBurst() {
 // Wipe
 // ---------------------------------------------------------------------------------------------
 
-void Game::wipeScreen() {
+void GameRules::wipeScreen() {
     setGamePort();
     GrafPort& p = port();
     p.pnSize = Point(6, 6);

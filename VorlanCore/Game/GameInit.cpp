@@ -1,7 +1,7 @@
 // The game's construction and start-up: the ports, the colour set-up, the tables read from the
 // resources, the task timer, the object reset, and the small services every other part uses.
 //
-// Sections: records read from resources; construction; initGame and its steps; the task timer;
+// Sections: construction; initGame and its steps; the task timer;
 // resetting the objects; strings and ports; shared services.
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Toolbox/LockstepClock.h"
 #include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
@@ -20,31 +20,11 @@
 
 
 // ---------------------------------------------------------------------------------------------
-// Records read from resources
-// ---------------------------------------------------------------------------------------------
-
-std::optional<WaveRec> WaveRec::read(const std::vector<uint8_t>& data) {
-    if (data.size() < 52) return std::nullopt;
-    WaveRec w;
-    w.crystals = bigS16(data, 0);
-    w.mines = bigS16(data, 2);
-    w.maxBonus = bigS16(data, 4);
-    w.bonusValue = bigS16(data, 6);
-    w.unused = bigS16(data, 8);
-    for (size_t k = 0; k < w.chance.size(); ++k) w.chance[k] = bigS16(data, 10 + 2 * k);
-    w.maxBullets = bigS16(data, 44);
-    w.maxNasties = bigS16(data, 46);
-    w.extraRange = bigS16(data, 48);
-    w.gateDH = bigS16(data, 50);
-    return w;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------------------
 
-Game::Game(std::shared_ptr<Toolbox> toolbox) : tb(std::move(toolbox)) {
-    assert(tb && "Game needs a toolbox");
+GameRules::GameRules(std::shared_ptr<Toolbox> toolbox) : tb(std::move(toolbox)) {
+    assert(tb && "GameRules: the game needs a toolbox");
     gBorderPort = std::make_shared<GrafPort>(false);
     gGamePort = std::make_shared<GrafPort>(false);
     gScorePort = std::make_shared<GrafPort>(false);
@@ -64,7 +44,7 @@ Game::Game(std::shared_ptr<Toolbox> toolbox) : tb(std::move(toolbox)) {
 // initGame and its steps
 // ---------------------------------------------------------------------------------------------
 
-void Game::initGame() {
+void GameRules::initGame() {
     gColor = tb->screen->depth >= 2;
     setupScreen();
     tb->flushEvents();
@@ -96,7 +76,7 @@ void Game::initGame() {
     gSndVolMode = 4;
 }
 
-void Game::setupScreen() {
+void GameRules::setupScreen() {
     tb->getNextEvent(Toolbox::everyEvent, gEvent);
     makeGameOverBits();
     if (gColor) setupColors();
@@ -140,7 +120,7 @@ void Game::setupScreen() {
     gPlayRect = tlbr(0, 0, gPlayBottom, 512);
 }
 
-void Game::portDefaults() {
+void GameRules::portDefaults() {
     GrafPort& p = port();
     p.txMode = 3;
     p.bkPat = Pattern::black;
@@ -150,7 +130,7 @@ void Game::portDefaults() {
     fillBlack(p.portRect);
 }
 
-void Game::makeGameOverBits() {
+void GameRules::makeGameOverBits() {
     // A private port draws the words into a 180 x 40 one-bit image as clear bits on a field of
     // set bits; gameOver later zooms this image onto the screen.
     auto priv = std::make_shared<GrafPort>(gColor);
@@ -170,7 +150,7 @@ void Game::makeGameOverBits() {
     qd().drawString("GAME OVER");
 }
 
-void Game::setupColors() {
+void GameRules::setupColors() {
     const auto& clut = tb->screen->clut;
     for (int64_t i = 0; i < 16 && i < static_cast<int64_t>(clut.size()); ++i)
         gSavedColors[i] = ColorSpec{i, clut[i]};
@@ -196,7 +176,7 @@ void Game::setupColors() {
     }
 }
 
-void Game::loadShapes() {
+void GameRules::loadShapes() {
     const int64_t n = std::min<int64_t>(tb->resources->count("SHPE"), kShapes - 1);
     for (int64_t id = 1; id <= n; ++id) {
         auto r = tb->resources->get("SHPE", id);
@@ -208,7 +188,7 @@ void Game::loadShapes() {
     }
 }
 
-void Game::initBurstTable() {
+void GameRules::initBurstTable() {
     // Sixteen directions of radius 21; the constant is 6.2831, as the fragments have always
     // flown, not 2 pi.
     for (int64_t i = 1; i <= 16; ++i) {
@@ -218,7 +198,7 @@ void Game::initBurstTable() {
     }
 }
 
-std::shared_ptr<Resource> Game::requiredResource(const std::string& type, int64_t id,
+std::shared_ptr<Resource> GameRules::requiredResource(const std::string& type, int64_t id,
                                                  size_t minLength) {
     auto r = tb->resources->get(type, id);
     if (r && r->data.size() >= minLength) return r;
@@ -233,7 +213,7 @@ std::shared_ptr<Resource> Game::requiredResource(const std::string& type, int64_
     return stand;
 }
 
-void Game::loadResources() {
+void GameRules::loadResources() {
     gNumWaves = tb->resources->count("WPRM");
 
     gNAST.clear();
@@ -258,7 +238,7 @@ void Game::loadResources() {
     gExtraTable = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 5};
 }
 
-std::vector<TaskRec> Game::tasks(int64_t id) {
+std::vector<TaskRec> GameRules::tasks(int64_t id) {
     const auto r = requiredResource("TASK", id, kTaskCount * 8);
     std::vector<TaskRec> t(kTaskCount);
     for (int64_t k = 0; k < kTaskCount; ++k) {
@@ -273,13 +253,13 @@ std::vector<TaskRec> Game::tasks(int64_t id) {
 // The task timer
 // ---------------------------------------------------------------------------------------------
 
-void Game::initTasks() {
+void GameRules::initTasks() {
     gTasks = gTurbo ? gTask2H : gTask1H;
     const int64_t now = tick();
     for (auto& t : gTasks) t.next = now + t.start;
 }
 
-bool Game::taskDue(TaskKind kind) {
+bool GameRules::taskDue(TaskKind kind) {
     const int64_t now = tick();
     const auto k = static_cast<size_t>(kind);
     assert(k < gTasks.size() && "taskDue before initTasks armed the tasks");
@@ -294,7 +274,7 @@ bool Game::taskDue(TaskKind kind) {
 // Resetting the objects
 // ---------------------------------------------------------------------------------------------
 
-void Game::resetObjects() {
+void GameRules::resetObjects() {
     clearNasties();
     for (int64_t s = 1; s < kShots; ++s) gShots[s].pos.v = -2;
     clearBullets();
@@ -304,18 +284,18 @@ void Game::resetObjects() {
     gCycleTick = tick();
 }
 
-void Game::clearNasties() {
+void GameRules::clearNasties() {
     for (int64_t i = 1; i <= maxNastySlot(); ++i) gNasties[i].r.top = -2;
     gBurstTime = 0;
     gNum12 = 0;
     gNum9 = 0;
 }
 
-void Game::clearBullets() {
+void GameRules::clearBullets() {
     for (int64_t j = 1; j <= maxBulletSlot(); ++j) gBullets[j].r.top = -2;
 }
 
-void Game::resetShip() {
+void GameRules::resetShip() {
     gShipDV = 0;
     gShipDH = 0;
     setGamePort();
@@ -337,64 +317,58 @@ void Game::resetShip() {
 // Strings and ports
 // ---------------------------------------------------------------------------------------------
 
-std::vector<uint8_t> Game::getString(int64_t id) {
+std::vector<uint8_t> GameRules::getString(int64_t id) {
     auto r = tb->resources->get("STR ", id);
     if (!r || r->data.empty()) return {};
     const size_t n = std::min<size_t>(r->data[0], r->data.size() - 1);
     return {r->data.begin() + 1, r->data.begin() + 1 + n};
 }
 
-void Game::setGamePort() { qd().thePort = gColor ? gCGamePort : gGamePort; }
+void GameRules::setGamePort() { qd().thePort = gColor ? gCGamePort : gGamePort; }
 
-void Game::setScorePort() { qd().thePort = gColor ? gCScorePort : gScorePort; }
+void GameRules::setScorePort() { qd().thePort = gColor ? gCScorePort : gScorePort; }
 
 // ---------------------------------------------------------------------------------------------
 // Shared services
 // ---------------------------------------------------------------------------------------------
 
-int64_t Game::tick() { return tb->tickCount(); }
+int64_t GameRules::tick() { return tb->tickCount(); }
 
-void Game::pauseMillis(int64_t millis) {
+void GameRules::pauseMillis(int64_t millis) {
     if (!gIs020) return;
     gTimerDone = false;
     if (millis >= 1) tb->waitMillis(millis);
     gTimerDone = true;
 }
 
-int64_t Game::glob(int64_t offset) const {
+int64_t GameRules::glob(int64_t offset) const {
     return gGLOB ? gGLOB->d.s16(offset) : 0;
 }
 
-int64_t Game::globLong(int64_t offset) const {
+int64_t GameRules::globLong(int64_t offset) const {
     return gGLOB ? gGLOB->d.s32(offset) : 0;
 }
 
-RGBColor Game::mscColor(int64_t n) const {
+RGBColor GameRules::mscColor(int64_t n) const {
     if (n < 0 || n >= static_cast<int64_t>(gMscC.size())) return RGBColor::black;
     return gColors[gMscC[n] & 15].rgb;
 }
 
-void Game::mscFore(int64_t n) {
+void GameRules::mscFore(int64_t n) {
     if (gColor) port().fgColor = mscColor(n);
 }
 
-void Game::foreBlack() {
+void GameRules::foreBlack() {
     if (gColor) port().fgColor = RGBColor::black;
 }
 
-int64_t Game::random() { return tb->random(); }
+int64_t GameRules::random() { return tb->random(); }
 
-int64_t Game::scaledRandom(int64_t n) { return (std::abs(random()) * n) >> 15; }
+int64_t GameRules::scaledRandom(int64_t n) { return (std::abs(random()) * n) >> 15; }
 
-GrafPort& Game::port() {
+GrafPort& GameRules::port() {
     assert(tb->qd->thePort && "no current port");
     return *tb->qd->thePort;
 }
 
-QuickDraw& Game::qd() { return *tb->qd; }
-
-int64_t Game::maxNastySlot() const { return std::clamp<int64_t>(gWaveRec.maxNasties, 0, kNasties - 1); }
-
-int64_t Game::maxBulletSlot() const { return std::clamp<int64_t>(gWaveRec.maxBullets, 0, kBullets - 1); }
-
-int64_t Game::maxItemSlot() const { return std::clamp<int64_t>(gNumItems, 0, kItems - 1); }
+QuickDraw& GameRules::qd() { return *tb->qd; }

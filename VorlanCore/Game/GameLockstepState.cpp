@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Truncate.h"
 
 namespace {
@@ -161,19 +162,19 @@ private:
 // its contents differ. The cache is per thread (the game thread) and keyed by contents alone,
 // so any number of games can share it.
 struct ItemsText {
-    std::array<ItemRec, Game::kItems> items{};
+    std::array<ItemRec, GameState::kItems> items{};
     std::string text;
     bool valid = false;
 };
 static_assert(std::has_unique_object_representations_v<ItemRec>, "items are compared byte by byte");
 
-void writeItems(StateWriter& w, const std::array<ItemRec, Game::kItems>& items, ItemsText& cache) {
+void writeItems(StateWriter& w, const std::array<ItemRec, GameState::kItems>& items, ItemsText& cache) {
     if (!cache.valid || std::memcmp(cache.items.data(), items.data(), sizeof items) != 0) {
         cache.text.clear();
         {
             StateWriter fresh(cache.text);
             fresh.open();
-            for (int64_t k = 1; k < Game::kItems; ++k) {
+            for (int64_t k = 1; k < GameState::kItems; ++k) {
                 const ItemRec& it = items[k];
                 fresh.open();
                 fresh.rectItems(it.r);
@@ -222,8 +223,8 @@ void writeRows(StateWriter& w, const std::array<Row, N>& table, RowsText<Row, N>
     w.close();
 }
 
-thread_local RowsText<NastyRec, Game::kNasties> nastiesCache;
-thread_local RowsText<BulletRec, Game::kBullets> bulletsCache;
+thread_local RowsText<NastyRec, GameState::kNasties> nastiesCache;
+thread_local RowsText<BulletRec, GameState::kBullets> bulletsCache;
 
 void writeWaveRec(StateWriter& w, const WaveRec& r) {
     w.open();
@@ -233,73 +234,74 @@ void writeWaveRec(StateWriter& w, const WaveRec& r) {
     w.close();
 }
 
-void writePoints(StateWriter& w, const std::array<Point, Game::kBurst>& points) {
+void writePoints(StateWriter& w, const std::array<Point, GameState::kBurst>& points) {
     w.open();
-    for (int64_t j = 1; j < Game::kBurst; ++j) w.point(points[j]);
+    for (int64_t j = 1; j < GameState::kBurst; ++j) w.point(points[j]);
     w.close();
 }
 
 }  // namespace
 
 void Game::appendLockstepState(std::string& out) const {
+    const GameState& st = state();
     StateWriter w(out);
     w.begin();
     // Keys in byte order: capitals sort before lower case, so "gNum12" precedes "gNum9" and
     // "randSeed" comes last.
-    w.boolean("gAbort", gAbort);
-    w.integer("gAllTimeRank", gAllTimeRank);
-    w.integer("gBarX", gBarX);
-    w.integer("gBombFlash", gBombFlash);
-    w.integer("gBombs", gBombs);
+    w.boolean("gAbort", st.gAbort);
+    w.integer("gAllTimeRank", st.gAllTimeRank);
+    w.integer("gBarX", st.gBarX);
+    w.integer("gBombFlash", st.gBombFlash);
+    w.integer("gBombs", st.gBombs);
     w.key("gBullets");
-    writeRows(w, gBullets, bulletsCache, [](StateWriter& row, const BulletRec& b) {
+    writeRows(w, st.gBullets, bulletsCache, [](StateWriter& row, const BulletRec& b) {
         row.rectItems(b.r);
         row.item(s16(b.dh));
         row.item(s16(b.dv));
         row.item(s16(b.shape));
     });
     w.key("gBurst");
-    writePoints(w, gBurst);
+    writePoints(w, st.gBurst);
     w.key("gBurstDir");
-    writePoints(w, gBurstDir);
-    w.integer("gBurstTime", gBurstTime);
-    w.integer("gClockTick", gClockTick);
-    w.integer("gCycleIndex", gCycleIndex);
-    w.integer("gCycleTick", gCycleTick);
+    writePoints(w, st.gBurstDir);
+    w.integer("gBurstTime", st.gBurstTime);
+    w.integer("gClockTick", st.gClockTick);
+    w.integer("gCycleIndex", st.gCycleIndex);
+    w.integer("gCycleTick", st.gCycleTick);
     w.key("gDeadly");
     w.open();
-    for (int64_t k = 1; k < kDeadly; ++k) w.rect(gDeadly[k]);
+    for (int64_t k = 1; k < GameState::kDeadly; ++k) w.rect(st.gDeadly[k]);
     w.close();
-    w.boolean("gDemo", gDemo);
-    w.boolean("gDemoHasTarget", gDemoHasTarget);
-    w.integer("gDemoStart", gDemoStart);
+    w.boolean("gDemo", st.gDemo);
+    w.boolean("gDemoHasTarget", st.gDemoHasTarget);
+    w.integer("gDemoStart", st.gDemoStart);
     w.key("gDemoTarget");
-    w.point(gDemoTarget);
-    w.integer("gDemoTick", gDemoTick);
-    w.boolean("gEarlyWave", gEarlyWave);
+    w.point(st.gDemoTarget);
+    w.integer("gDemoTick", st.gDemoTick);
+    w.boolean("gEarlyWave", st.gEarlyWave);
     w.key("gEvent");
     w.open();
-    w.item(s16(gEvent.what));
-    w.item(s32(gEvent.message));
-    w.item(gEvent.modifiers);
+    w.item(s16(st.gEvent.what));
+    w.item(s32(st.gEvent.message));
+    w.item(st.gEvent.modifiers);
     w.close();
     w.key("gExtraTable");
     w.open();
-    for (size_t k = 1; k < gExtraTable.size(); ++k) w.item(gExtraTable[k]);
+    for (size_t k = 1; k < st.gExtraTable.size(); ++k) w.item(st.gExtraTable[k]);
     w.close();
-    w.boolean("gFirstLife", gFirstLife);
-    w.integer("gGateX", gGateX);
-    w.integer("gHue", gHue);
-    w.boolean("gInAttract", gInAttract);
-    w.boolean("gInWave", gInWave);
+    w.boolean("gFirstLife", st.gFirstLife);
+    w.integer("gGateX", st.gGateX);
+    w.integer("gHue", st.gHue);
+    w.boolean("gInAttract", st.gInAttract);
+    w.boolean("gInWave", st.gInWave);
     w.key("gItems");
-    writeItems(w, gItems, itemsCache[0]);
-    w.integer("gLastInput", gLastInput);
-    w.integer("gLives", gLives);
-    w.integer("gMaxSpeed", gMaxSpeed);
-    w.integer("gMouseDiv", gMouseDiv);
+    writeItems(w, st.gItems, itemsCache[0]);
+    w.integer("gLastInput", st.gLastInput);
+    w.integer("gLives", st.gLives);
+    w.integer("gMaxSpeed", st.gMaxSpeed);
+    w.integer("gMouseDiv", st.gMouseDiv);
     w.key("gNasties");
-    writeRows(w, gNasties, nastiesCache, [](StateWriter& row, const NastyRec& n) {
+    writeRows(w, st.gNasties, nastiesCache, [](StateWriter& row, const NastyRec& n) {
         row.rectItems(n.r);
         row.item(s16(n.dh));
         row.item(s16(n.dv));
@@ -313,49 +315,49 @@ void Game::appendLockstepState(std::string& out) const {
         row.rectItems(n.beam);
         row.item(n.horiz ? 1 : 0);
     });
-    w.integer("gNextLife", gNextLife);
-    w.integer("gNum12", gNum12);
-    w.integer("gNum9", gNum9);
-    w.integer("gNumItems", gNumItems);
-    w.integer("gNumWaves", gNumWaves);
-    w.integer("gParTime", gParTime);
-    w.boolean("gPaused", gPaused);
-    w.integer("gPlayBottom", gPlayBottom);
-    w.boolean("gPlayer", gPlayer);
-    w.boolean("gQuit", gQuit);
-    w.boolean("gReturnKey", gReturnKey);
-    w.boolean("gSampled", gSampled);
-    w.pair("gSavedBombs", gSavedBombs, s16);
-    w.pair("gSavedClock", gSavedClock, u32);
-    w.pair("gSavedElapsed", gSavedElapsed, s32);
+    w.integer("gNextLife", st.gNextLife);
+    w.integer("gNum12", st.gNum12);
+    w.integer("gNum9", st.gNum9);
+    w.integer("gNumItems", st.gNumItems);
+    w.integer("gNumWaves", st.gNumWaves);
+    w.integer("gParTime", st.gParTime);
+    w.boolean("gPaused", st.gPaused);
+    w.integer("gPlayBottom", st.gPlayBottom);
+    w.boolean("gPlayer", st.gPlayer);
+    w.boolean("gQuit", st.gQuit);
+    w.boolean("gReturnKey", st.gReturnKey);
+    w.boolean("gSampled", st.gSampled);
+    w.pair("gSavedBombs", st.gSavedBombs, s16);
+    w.pair("gSavedClock", st.gSavedClock, u32);
+    w.pair("gSavedElapsed", st.gSavedElapsed, s32);
     w.key("gSavedItems");
     w.open();
-    writeItems(w, gSavedItems[0], itemsCache[1]);
-    writeItems(w, gSavedItems[1], itemsCache[2]);
+    writeItems(w, st.gSavedItems[0], itemsCache[1]);
+    writeItems(w, st.gSavedItems[1], itemsCache[2]);
     w.close();
-    w.pair("gSavedLives", gSavedLives, s16);
-    w.pair("gSavedNextLife", gSavedNextLife, u32);
-    w.pair("gSavedNumItems", gSavedNumItems, s16);
-    w.pair("gSavedPar", gSavedPar, u32);
-    w.pair("gSavedWave", gSavedWave, s16);
+    w.pair("gSavedLives", st.gSavedLives, s16);
+    w.pair("gSavedNextLife", st.gSavedNextLife, u32);
+    w.pair("gSavedNumItems", st.gSavedNumItems, s16);
+    w.pair("gSavedPar", st.gSavedPar, u32);
+    w.pair("gSavedWave", st.gSavedWave, s16);
     w.key("gSavedWaveRec");
     w.open();
-    for (const WaveRec& r : gSavedWaveRec) writeWaveRec(w, r);
+    for (const WaveRec& r : st.gSavedWaveRec) writeWaveRec(w, r);
     w.close();
-    w.pair("gSavedZodivors", gSavedZodivors, s16);
-    w.integer("gScore", gScore);
-    w.pair("gScores", gScores, s32);
+    w.pair("gSavedZodivors", st.gSavedZodivors, s16);
+    w.integer("gScore", st.gScore);
+    w.pair("gScores", st.gScores, s32);
     w.key("gShip");
-    w.rect(gShip);
-    w.integer("gShipDH", gShipDH);
-    w.integer("gShipDV", gShipDV);
-    w.integer("gShipH", gShipH);
-    w.integer("gShipRow", gShipRow);
-    w.integer("gShipV", gShipV);
+    w.rect(st.gShip);
+    w.integer("gShipDH", st.gShipDH);
+    w.integer("gShipDV", st.gShipDV);
+    w.integer("gShipH", st.gShipH);
+    w.integer("gShipRow", st.gShipRow);
+    w.integer("gShipV", st.gShipV);
     w.key("gShots");
     w.open();
-    for (int64_t s = 1; s < kShots; ++s) {
-        const ShotRec& sh = gShots[s];
+    for (int64_t s = 1; s < GameState::kShots; ++s) {
+        const ShotRec& sh = st.gShots[s];
         w.open();
         w.item(s16(sh.pos.v));
         w.item(s16(sh.pos.h));
@@ -364,12 +366,12 @@ void Game::appendLockstepState(std::string& out) const {
         w.close();
     }
     w.close();
-    w.boolean("gSilentDemo", gSilentDemo);
-    w.boolean("gSoundOn", gSoundOn);
+    w.boolean("gSilentDemo", st.gSilentDemo);
+    w.boolean("gSoundOn", st.gSoundOn);
     w.key("gSparks");
     w.open();
-    for (int64_t s = 1; s < kSparks; ++s) {
-        const SparkRec& sp = gSparks[s];
+    for (int64_t s = 1; s < GameState::kSparks; ++s) {
+        const SparkRec& sp = st.gSparks[s];
         w.open();
         w.item(s16(sp.pos.v));
         w.item(s16(sp.pos.h));
@@ -378,10 +380,10 @@ void Game::appendLockstepState(std::string& out) const {
         w.close();
     }
     w.close();
-    w.boolean("gStartGame", gStartGame);
+    w.boolean("gStartGame", st.gStartGame);
     w.key("gTasks");
     w.open();
-    for (const TaskRec& t : gTasks) {
+    for (const TaskRec& t : st.gTasks) {
         w.open();
         w.item(s16(t.interval));
         w.item(s16(t.start));
@@ -389,17 +391,17 @@ void Game::appendLockstepState(std::string& out) const {
         w.close();
     }
     w.close();
-    w.integer("gTodayRank", gTodayRank);
-    w.boolean("gTurbo", gTurbo);
-    w.boolean("gTwoPlayer", gTwoPlayer);
-    w.integer("gWave", gWave);
-    w.boolean("gWaveDone", gWaveDone);
+    w.integer("gTodayRank", st.gTodayRank);
+    w.boolean("gTurbo", st.gTurbo);
+    w.boolean("gTwoPlayer", st.gTwoPlayer);
+    w.integer("gWave", st.gWave);
+    w.boolean("gWaveDone", st.gWaveDone);
     w.key("gWaveRec");
-    writeWaveRec(w, gWaveRec);
-    w.integer("gWaveStart", gWaveStart);
-    w.integer("gZodivorTick", gZodivorTick);
-    w.integer("gZodivors", gZodivors);
-    w.integer("randSeed", tb->randSeed);
+    writeWaveRec(w, st.gWaveRec);
+    w.integer("gWaveStart", st.gWaveStart);
+    w.integer("gZodivorTick", st.gZodivorTick);
+    w.integer("gZodivors", st.gZodivors);
+    w.integer("randSeed", rules_->tb->randSeed);
     w.end();
 }
 

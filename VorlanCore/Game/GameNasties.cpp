@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Resources/ResourceManager.h"
 #include "Truncate.h"
 
@@ -19,7 +19,7 @@
 // Spawning
 // ---------------------------------------------------------------------------------------------
 
-void Game::spawnNasties() {
+void GameRules::spawnNasties() {
     setGamePort();
     // The bonus carrier may appear only while the player keeps collecting crystals; once 900
     // ticks pass without one, it stays away for the rest of the wave.
@@ -78,13 +78,13 @@ int64_t towards(int64_t speed, int64_t ship, int64_t nasty) { return ship < nast
 
 }  // namespace
 
-void Game::start0(int64_t i) {
+void GameRules::start0(int64_t i) {
     NastyRec& n = gNasties[i];
     n.dh = scaledRandom(21) - 10;
     n.dv = scaledRandom(21) - 10;
 }
 
-void Game::start1(int64_t i) {
+void GameRules::start1(int64_t i) {
     NastyRec& n = gNasties[i];
     if (random() <= 0) {
         n.dh = scaledRandom(15) - 7;
@@ -97,22 +97,22 @@ void Game::start1(int64_t i) {
     n.dh = towards(n.dh, gShip.left, n.r.left);
 }
 
-void Game::start2(int64_t i) {
+void GameRules::start2(int64_t i) {
     NastyRec& n = gNasties[i];
     n.dh = scaledRandom(31) - 15;
     n.dv = scaledRandom(31) - 15;
 }
 
-void Game::start3(int64_t i) { startSwerver(i, 21, 10); }
+void GameRules::start3(int64_t i) { startSwerver(i, 21, 10); }
 
-void Game::start4(int64_t i) {
+void GameRules::start4(int64_t i) {
     NastyRec& n = gNasties[i];
     const int64_t dx = s16(gShip.left - n.r.left);
     const int64_t dy = s16(gShip.top - n.r.top);
     aimNasty(i, dx, dy, 6);
 }
 
-void Game::start5(int64_t i) {
+void GameRules::start5(int64_t i) {
     NastyRec& n = gNasties[i];
     n.beamLen = 0;
     n.beam = Rect::zero;
@@ -125,7 +125,7 @@ void Game::start5(int64_t i) {
     if (random() > 0) n.dv = -n.dv;
 }
 
-void Game::start6(int64_t i) {
+void GameRules::start6(int64_t i) {
     NastyRec& n = gNasties[i];
     if (random() <= 0) {
         n.dh = scaledRandom(19) - 9;
@@ -138,7 +138,7 @@ void Game::start6(int64_t i) {
     n.dh = towards(n.dh, gShip.left, n.r.left);
 }
 
-void Game::start7(int64_t i) {
+void GameRules::start7(int64_t i) {
     NastyRec& n = gNasties[i];
     // 60000 in 16.16 fixed point: the ship moves less than about 0.92 pixel a move.
     if (std::abs(gShipDH) <= 60000 && std::abs(gShipDV) <= 60000) {
@@ -151,7 +151,7 @@ void Game::start7(int64_t i) {
     }
 }
 
-void Game::start8(int64_t i) {
+void GameRules::start8(int64_t i) {
     NastyRec& n = gNasties[i];
     if (random() <= 16000) {
         n.dh = scaledRandom(13) - 6;
@@ -163,7 +163,7 @@ void Game::start8(int64_t i) {
     }
 }
 
-void Game::start9(int64_t i) {
+void GameRules::start9(int64_t i) {
     NastyRec& n = gNasties[i];
     const int64_t dx = s16(gShip.left - n.r.left);
     const int64_t dy = s16(gShip.top - n.r.top);
@@ -184,9 +184,9 @@ void Game::start9(int64_t i) {
     }
 }
 
-void Game::start10(int64_t i) { startSwerver(i, 41, 20); }
+void GameRules::start10(int64_t i) { startSwerver(i, 41, 20); }
 
-void Game::start12(int64_t i) {
+void GameRules::start12(int64_t i) {
     NastyRec& n = gNasties[i];
     const auto nudge = [this](int64_t v) {
         v = s16(v + scaledRandom(11) - 5);
@@ -198,13 +198,13 @@ void Game::start12(int64_t i) {
     n.dv = nudge(n.dv);
 }
 
-void Game::start16(int64_t i) {
+void GameRules::start16(int64_t i) {
     NastyRec& n = gNasties[i];
     n.dv = scaledRandom(40) - 20;
     n.dh = scaledRandom(40) - 20;
 }
 
-void Game::startKind(int64_t i) {
+void GameRules::startKind(int64_t i) {
     switch (gNasties[i].kind) {
         case 0: start0(i); break;
         case 1: start1(i); break;
@@ -223,7 +223,7 @@ void Game::startKind(int64_t i) {
     }
 }
 
-void Game::startSwerver(int64_t i, int64_t span, int64_t speed) {
+void GameRules::startSwerver(int64_t i, int64_t span, int64_t speed) {
     NastyRec& n = gNasties[i];
     n.turnH = random() <= 0 ? -1 : 1;
     n.turnV = random() <= 0 ? -1 : 1;
@@ -232,7 +232,7 @@ void Game::startSwerver(int64_t i, int64_t span, int64_t speed) {
     if (random() > 0) n.dv = -n.dv;
 }
 
-void Game::aimNasty(int64_t i, int64_t dx, int64_t dy, int64_t gain) {
+void GameRules::aimNasty(int64_t i, int64_t dx, int64_t dy, int64_t gain) {
     NastyRec& n = gNasties[i];
     // The distance is a 16-bit sum read as unsigned. A nasty on the ship's corner (distance 0
     // or 1) would divide by zero, and stands still instead.
@@ -264,19 +264,19 @@ void swerveStep(int64_t& velocity, int64_t& turn, int64_t limit) {
 
 }  // namespace
 
-void Game::swerve3(int64_t i) {
+void GameRules::swerve3(int64_t i) {
     NastyRec& n = gNasties[i];
     swerveStep(n.dh, n.turnH, 11);
     swerveStep(n.dv, n.turnV, 11);
 }
 
-void Game::swerve5(int64_t i) {
+void GameRules::swerve5(int64_t i) {
     NastyRec& n = gNasties[i];
     swerveStep(n.dh, n.turnV, 16);
     swerveStep(n.dv, n.turnH, 16);
 }
 
-void Game::swerve10(int64_t i) {
+void GameRules::swerve10(int64_t i) {
     NastyRec& n = gNasties[i];
     swerveStep(n.dh, n.turnH, 21);
     swerveStep(n.dv, n.turnV, 21);
@@ -286,7 +286,7 @@ void Game::swerve10(int64_t i) {
 // Frames and shapes
 // ---------------------------------------------------------------------------------------------
 
-int64_t Game::nastFrame(int64_t kind, int64_t frame) {
+int64_t GameRules::nastFrame(int64_t kind, int64_t frame) {
     // Read from the resource on every call, so a NAST record supplied by a later file is seen
     // at once; the look-up is a map search, cheap beside the drawing that follows.
     const auto nast = tb->resources->get("NAST", 1);
@@ -296,7 +296,7 @@ int64_t Game::nastFrame(int64_t kind, int64_t frame) {
     return nast->data[static_cast<size_t>(offset)];
 }
 
-Rect Game::shapeBoundsOrZero(int64_t id) const {
+Rect GameRules::shapeBoundsOrZero(int64_t id) const {
     if (id < 1 || id >= kShapes || !gShapes[id]) return Rect::zero;
     return gShapes[id]->bounds;
 }

@@ -14,7 +14,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
@@ -31,7 +31,7 @@ bool meets(const Rect& a, const Rect& b) {
 // Moving the nasties
 // ---------------------------------------------------------------------------------------------
 
-void Game::moveNasties() {
+void GameRules::moveNasties() {
     setGamePort();
     for (int64_t i = 1; i <= maxNastySlot(); ++i) {
         NastyRec& n = gNasties[i];
@@ -138,7 +138,7 @@ void Game::moveNasties() {
     }
 }
 
-void Game::bounceNasty(int64_t i) {
+void GameRules::bounceNasty(int64_t i) {
     NastyRec& n = gNasties[i];
     // The velocity is reversed before the step, so a nasty never crosses a wall.
     if ((n.dv < 0 && n.r.top + n.dv < gPlayRect.top) ||
@@ -150,7 +150,7 @@ void Game::bounceNasty(int64_t i) {
     n.r.offset(n.dh, n.dv);
 }
 
-const NastRec& Game::nastRec(int64_t kind) const {
+const NastRec& GameRules::nastRec(int64_t kind) const {
     // Custom data may hold fewer kinds than a nasty names; such a kind has no frames and no score.
     static const NastRec none;
     if (kind < 0 || kind >= static_cast<int64_t>(gNAST.size())) return none;
@@ -161,13 +161,13 @@ const NastRec& Game::nastRec(int64_t kind) const {
 // Weapons
 // ---------------------------------------------------------------------------------------------
 
-void Game::fire1(int64_t i) { aimedFire(i, 30001, 11, 18); }
+void GameRules::fire1(int64_t i) { aimedFire(i, 30001, 11, 18); }
 
-void Game::fire6(int64_t i) { aimedFire(i, 28001, 18, 23); }
+void GameRules::fire6(int64_t i) { aimedFire(i, 28001, 18, 23); }
 
-void Game::fire8(int64_t i) { aimedFire(i, 20001, 13, 32); }
+void GameRules::fire8(int64_t i) { aimedFire(i, 20001, 13, 32); }
 
-void Game::aimedFire(int64_t i, int64_t threshold, int64_t span, int64_t shape) {
+void GameRules::aimedFire(int64_t i, int64_t threshold, int64_t span, int64_t shape) {
     const NastyRec& n = gNasties[i];
     if (random() < threshold) return;
     int64_t a = 0;
@@ -181,14 +181,14 @@ void Game::aimedFire(int64_t i, int64_t threshold, int64_t span, int64_t shape) 
     fireBullet(i, shape, dh, dv);
 }
 
-void Game::fire2(int64_t i) {
+void GameRules::fire2(int64_t i) {
     if (random() < 30501) return;
     const int64_t a = scaledRandom(21);
     // Always down and to the right; these bullets bounce off the walls.
     fireBullet(i, 17, a, 20 - a);
 }
 
-void Game::fireBullet(int64_t i, int64_t shape, int64_t dh, int64_t dv) {
+void GameRules::fireBullet(int64_t i, int64_t shape, int64_t dh, int64_t dv) {
     const NastyRec& n = gNasties[i];
     int64_t j = 1;
     while (j <= maxBulletSlot() && gBullets[j].r.top != -2) ++j;
@@ -203,7 +203,7 @@ void Game::fireBullet(int64_t i, int64_t shape, int64_t dh, int64_t dv) {
     drawShape(shape, b.r.topLeft());
 }
 
-void Game::layMine(int64_t i) {
+void GameRules::layMine(int64_t i) {
     const NastyRec& n = gNasties[i];
     if (random() < 27001) return;
     int64_t j = 1;
@@ -227,7 +227,7 @@ void Game::layMine(int64_t i) {
 // The laser
 // ---------------------------------------------------------------------------------------------
 
-void Game::startLaser(int64_t i) {
+void GameRules::startLaser(int64_t i) {
     NastyRec& n = gNasties[i];
     n.beamLen = 8;
     n.beamGrow = 30;
@@ -238,7 +238,7 @@ void Game::startLaser(int64_t i) {
     n.beam.offset(n.r.left, n.r.top);
 }
 
-void Game::growLaser(int64_t i) {
+void GameRules::growLaser(int64_t i) {
     NastyRec& n = gNasties[i];
     if (gSampled)
         playSound(14);
@@ -262,7 +262,7 @@ void Game::growLaser(int64_t i) {
         n.beam.inset(0, -n.beamGrow);
 }
 
-void Game::drawLaser(int64_t len, const Rect& r, bool horiz) {
+void GameRules::drawLaser(int64_t len, const Rect& r, bool horiz) {
     GrafPort& p = port();
     p.pnMode = gPenMode;
     p.pnSize = Point(2, 2);
@@ -275,7 +275,7 @@ void Game::drawLaser(int64_t len, const Rect& r, bool horiz) {
     laserLines(len, r, horiz);
 }
 
-void Game::eraseLaser(int64_t len, const Rect& r, bool horiz) {
+void GameRules::eraseLaser(int64_t len, const Rect& r, bool horiz) {
     if (!gColor) {
         // The exclusive-or lines remove themselves.
         drawLaser(len, r, horiz);
@@ -288,7 +288,7 @@ void Game::eraseLaser(int64_t len, const Rect& r, bool horiz) {
     laserLines(len, r, horiz);
 }
 
-void Game::laserLines(int64_t len, const Rect& r, bool horiz) {
+void GameRules::laserLines(int64_t len, const Rect& r, bool horiz) {
     if (horiz) {
         qd().moveTo(r.left, r.top + 7);
         qd().lineTo(r.left + 8 - len, r.top + 7);
@@ -306,7 +306,7 @@ void Game::laserLines(int64_t len, const Rect& r, bool horiz) {
 // Bullets
 // ---------------------------------------------------------------------------------------------
 
-void Game::moveAllBullets() {
+void GameRules::moveAllBullets() {
     setGamePort();
     const bool hit = moveBullets(
         gShip, gWaveRec.maxBullets, gPlayBottom, 11,
@@ -316,7 +316,7 @@ void Game::moveAllBullets() {
     if (hit) shipDies();
 }
 
-bool Game::moveBullets(const Rect& ship, int64_t count, int64_t playBottom, int64_t bounceSound,
+bool GameRules::moveBullets(const Rect& ship, int64_t count, int64_t playBottom, int64_t bounceSound,
                        const std::function<void(int64_t, Point)>& draw,
                        const std::function<void(int64_t, Point)>& erase,
                        const std::function<void(int64_t)>& sound) {
@@ -377,7 +377,7 @@ bool Game::moveBullets(const Rect& ship, int64_t count, int64_t playBottom, int6
 // Hits and kills
 // ---------------------------------------------------------------------------------------------
 
-int64_t Game::findNastyHit(const Rect& q, int64_t count) {
+int64_t GameRules::findNastyHit(const Rect& q, int64_t count) {
     const int64_t last = std::clamp<int64_t>(count, 0, kNasties - 1);
     for (int64_t i = 1; i <= last; ++i) {
         const NastyRec& n = gNasties[i];
@@ -388,7 +388,7 @@ int64_t Game::findNastyHit(const Rect& q, int64_t count) {
     return 0;
 }
 
-void Game::killNasty(int64_t i) {
+void GameRules::killNasty(int64_t i) {
     assert(i >= 1 && i < kNasties && "killNasty needs a nasty slot");
     NastyRec& n = gNasties[i];
     // A freed slot keeps the rest of its box, so a test by box alone can still find it; it
@@ -413,7 +413,7 @@ void Game::killNasty(int64_t i) {
     setGamePort();
 }
 
-void Game::hitKind12(int64_t i) {
+void GameRules::hitKind12(int64_t i) {
     NastyRec& n = gNasties[i];
     n.turnH -= 1;
     if (n.turnH >= 1) {
@@ -430,7 +430,7 @@ void Game::hitKind12(int64_t i) {
     gNum12 -= 1;
 }
 
-void Game::hitKind9(int64_t i) {
+void GameRules::hitKind9(int64_t i) {
     NastyRec& n = gNasties[i];
     playSound(23);
     if (n.turnH == 0) {
@@ -443,7 +443,7 @@ void Game::hitKind9(int64_t i) {
     n.turnH = 60;
 }
 
-void Game::hitKind5(int64_t i) {
+void GameRules::hitKind5(int64_t i) {
     const NastyRec& n = gNasties[i];
     if (n.beamLen > 0) eraseLaser(n.beamLen, n.r, n.horiz);
 }
@@ -459,7 +459,7 @@ int64_t sparkShape(int64_t step) { return step < 15 ? step : 28 - step; }
 
 }  // namespace
 
-void Game::addExplosion(Point p) {
+void GameRules::addExplosion(Point p) {
     for (int64_t s = 1; s < kSparks; ++s) {
         SparkRec& spark = gSparks[s];
         if (spark.shape != -2) continue;
@@ -472,7 +472,7 @@ void Game::addExplosion(Point p) {
     // All eight in use: this explosion is not shown.
 }
 
-void Game::animateSparks() {
+void GameRules::animateSparks() {
     setGamePort();
     for (int64_t s = 1; s < kSparks; ++s) {
         SparkRec& spark = gSparks[s];

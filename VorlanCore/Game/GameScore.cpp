@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
@@ -23,7 +23,7 @@ std::string popupText(int64_t code) { return code == 49 ? "Lost !" : std::to_str
 
 }  // namespace
 
-void Game::fillBlack(const Rect& r) {
+void GameRules::fillBlack(const Rect& r) {
     if (gColor)
         qd().fillCRect(r, gPat2);
     else
@@ -34,7 +34,7 @@ void Game::fillBlack(const Rect& r) {
 // Points and extra lives
 // ---------------------------------------------------------------------------------------------
 
-void Game::addScore(int64_t points) {
+void GameRules::addScore(int64_t points) {
     gScore = s32(gScore + points);
     showScore();
     while (gScore >= gNextLife) {
@@ -55,7 +55,7 @@ void Game::addScore(int64_t points) {
 // The score bar
 // ---------------------------------------------------------------------------------------------
 
-void Game::drawScoreBar() {
+void GameRules::drawScoreBar() {
     const auto before = qd().thePort;
     setScorePort();
     GrafPort& p = port();
@@ -106,7 +106,7 @@ void Game::drawScoreBar() {
     qd().thePort = before;
 }
 
-void Game::showScore() {
+void GameRules::showScore() {
     setScorePort();
     GrafPort& p = port();
     mscFore(15);
@@ -121,7 +121,7 @@ void Game::showScore() {
     setGamePort();
 }
 
-void Game::showOtherScore() {
+void GameRules::showOtherScore() {
     setScorePort();
     GrafPort& p = port();
     mscFore(15);
@@ -136,7 +136,7 @@ void Game::showOtherScore() {
     setGamePort();
 }
 
-void Game::drawLives() {
+void GameRules::drawLives() {
     setScorePort();
     fillBlack(tlbr(0, gBarX + 116, 17, gBarX + 196));
     // The life in play is not shown, and at most four icons fit.
@@ -145,7 +145,7 @@ void Game::drawLives() {
     setGamePort();
 }
 
-void Game::drawBombs() {
+void GameRules::drawBombs() {
     setScorePort();
     fillBlack(tlbr(0, gBarX + 194, 17, gBarX + 258));
     const int64_t icons = std::min<int64_t>(gBombs, 4);
@@ -157,7 +157,7 @@ void Game::drawBombs() {
 // The clock text
 // ---------------------------------------------------------------------------------------------
 
-void Game::drawTime(int64_t ticks) {
+void GameRules::drawTime(int64_t ticks) {
     // Sixty ticks to the second. Hours appear only once there are any; minutes and seconds
     // always have two digits.
     GrafPort& p = port();
@@ -183,7 +183,7 @@ void Game::drawTime(int64_t ticks) {
 // Pop-ups
 // ---------------------------------------------------------------------------------------------
 
-void Game::addPopup(int64_t v, int64_t h, int64_t code) {
+void GameRules::addPopup(int64_t v, int64_t h, int64_t code) {
     // A pop-up needs a free spark slot; without one it is simply not shown.
     int64_t s = 1;
     while (s < kSparks && gSparks[s].shape != -2) ++s;
@@ -193,7 +193,7 @@ void Game::addPopup(int64_t v, int64_t h, int64_t code) {
     drawPopup(code, v + 4, h - 8);
 }
 
-void Game::drawPopup(int64_t code, int64_t v, int64_t h) {
+void GameRules::drawPopup(int64_t code, int64_t v, int64_t h) {
     GrafPort& p = port();
     const std::string text = popupText(code);
     p.txSize = 9;
@@ -212,7 +212,7 @@ void Game::drawPopup(int64_t code, int64_t v, int64_t h) {
     p.txMode = Mode::srcXor;
 }
 
-void Game::erasePopup(int64_t code, int64_t v, int64_t h) {
+void GameRules::erasePopup(int64_t code, int64_t v, int64_t h) {
     if (!gColor) {
         // Exclusive-or: drawing it again takes it away.
         drawPopup(code, v, h);
@@ -230,7 +230,7 @@ void Game::erasePopup(int64_t code, int64_t v, int64_t h) {
 // The bonus carrier
 // ---------------------------------------------------------------------------------------------
 
-void Game::collectBonus(int64_t i) {
+void GameRules::collectBonus(int64_t i) {
     // 100 ... 499 hundred points.
     const int64_t value = scaledRandom(400) + 100;
     NastyRec& n = gNasties[i];
@@ -241,7 +241,7 @@ void Game::collectBonus(int64_t i) {
     gDemoHasTarget = false;
 }
 
-void Game::bonusLost(int64_t i) {
+void GameRules::bonusLost(int64_t i) {
     playSound(8);
     playSound(8);
     NastyRec& n = gNasties[i];
@@ -256,7 +256,7 @@ void Game::bonusLost(int64_t i) {
 // The end of a wave
 // ---------------------------------------------------------------------------------------------
 
-void Game::waveCompleted() {
+void GameRules::waveCompleted() {
     setGamePort();
     GrafPort& p = port();
     p.txFont = 0;

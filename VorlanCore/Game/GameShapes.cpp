@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
 #include "Truncate.h"
@@ -18,7 +18,7 @@
 // Shapes
 // ---------------------------------------------------------------------------------------------
 
-void Game::drawShape(int64_t id, Point at) {
+void GameRules::drawShape(int64_t id, Point at) {
     if (id < 1 || id >= kShapes || !gShapes[id]) return;
     const BitMap& shape = *gShapes[id];
     if (shape.bounds.isEmpty()) return;
@@ -32,7 +32,7 @@ void Game::drawShape(int64_t id, Point at) {
     }
 }
 
-void Game::eraseShape(int64_t id, Point at) {
+void GameRules::eraseShape(int64_t id, Point at) {
     if (!gColor) {
         drawShape(id, at);
         return;
@@ -42,7 +42,7 @@ void Game::eraseShape(int64_t id, Point at) {
     qd().fillCRect(gShapes[id]->bounds.offsetBy(at.h, at.v), gPat2);
 }
 
-void Game::drawShapeRGB(int64_t id, Point at, RGBColor rgb) {
+void GameRules::drawShapeRGB(int64_t id, Point at, RGBColor rgb) {
     if (id < 0 || id >= kShapes || !gShapes[id]) return;
     const BitMap& shape = *gShapes[id];
     port().fgColor = rgb;
@@ -53,7 +53,7 @@ void Game::drawShapeRGB(int64_t id, Point at, RGBColor rgb) {
 // Items
 // ---------------------------------------------------------------------------------------------
 
-void Game::drawItem(int64_t kind, const Rect& r) {
+void GameRules::drawItem(int64_t kind, const Rect& r) {
     if (kind < 100) {
         drawShape(kind, Point(r.left, r.top));
         return;
@@ -70,7 +70,7 @@ void Game::drawItem(int64_t kind, const Rect& r) {
     p.txMode = Mode::srcXor;
 }
 
-void Game::drawCycledItem(const ItemRec& item) {
+void GameRules::drawCycledItem(const ItemRec& item) {
     if (item.r.top == -2) return;
     if (gColor && (item.kind == 4 || item.kind == 20))
         drawShapeRGB(item.kind, Point(item.r.left, item.r.top), gZodivorRGB);
@@ -78,12 +78,12 @@ void Game::drawCycledItem(const ItemRec& item) {
         drawItem(item.kind, item.r);
 }
 
-void Game::drawItems() {
+void GameRules::drawItems() {
     // Crystals are painted in the cycle's current colour, as the cycle itself repaints them.
     for (int64_t i = 1; i <= maxItemSlot(); ++i) drawCycledItem(gItems[i]);
 }
 
-void Game::redrawItems() {
+void GameRules::redrawItems() {
     // After a death the field has been cleared to black in both modes, so every item left is
     // drawn afresh.
     drawItems();
@@ -93,7 +93,7 @@ void Game::redrawItems() {
 // The crystal colour cycle
 // ---------------------------------------------------------------------------------------------
 
-void Game::cycleZodivors() {
+void GameRules::cycleZodivors() {
     if (!gColor) return;
     setGamePort();
     if (tick() - gCycleTick >= 7) {
@@ -111,7 +111,7 @@ void Game::cycleZodivors() {
     }
 }
 
-RGBColor Game::hslToRGB(int64_t h, int64_t s, int64_t l) const {
+RGBColor GameRules::hslToRGB(int64_t h, int64_t s, int64_t l) const {
     if (!gColor) return RGBColor::black;
     const double S = double(u16(s)) / 65535.0;
     const double L = double(u16(l)) / 65535.0;
@@ -143,7 +143,7 @@ RGBColor Game::hslToRGB(int64_t h, int64_t s, int64_t l) const {
 // Pictures
 // ---------------------------------------------------------------------------------------------
 
-std::optional<std::vector<uint8_t>> Game::getPict(int64_t id) {
+std::optional<std::vector<uint8_t>> GameRules::getPict(int64_t id) {
     if (gColor)
         if (auto colourVersion = tb->resources->get("PICT", id + 1000)) return colourVersion->data;
     if (auto plain = tb->resources->get("PICT", id)) return plain->data;

@@ -3,13 +3,13 @@
 
 #include <mutex>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Resources/ResourceManager.h"
 #include "Sound/SoundKit.h"
 #include "Sound/SquareWaveSynth.h"
 #include "Truncate.h"
 
-void Game::playSound(int64_t id) {
+void GameRules::playSound(int64_t id) {
     if (gSilentDemo || !gSoundOn) return;
     // The gate sound can be asked to come from the synthesiser even when samples are playing.
     if (gSampled && !(id == 5 && tb->replaceThruSound)) {
@@ -22,7 +22,7 @@ void Game::playSound(int64_t id) {
     tb->synth->start(sond->data);
 }
 
-void Game::playTone(int64_t value, int64_t duration, bool async) {
+void GameRules::playTone(int64_t value, int64_t duration, bool async) {
     if (gSilentDemo || !gSoundOn) return;
     if (gSampled) {
         // 350 and 380 are the sampled versions of the bonus-count tones.
@@ -42,7 +42,7 @@ void Game::playTone(int64_t value, int64_t duration, bool async) {
         tb->host->sleep(0.002);
 }
 
-void Game::stopSounds() {
+void GameRules::stopSounds() {
     // Only a busy synthesiser stops anything, sampled sounds included.
     if (!tb->synth->playing()) return;
     if (gSampled) {
@@ -53,7 +53,7 @@ void Game::stopSounds() {
     }
 }
 
-void Game::initSound() {
+void GameRules::initSound() {
     gAppRes = 1;
     const int64_t r = tb->resources->openSoundFile();
     gSampled = r >= 0;

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Game/Game.h"
+#include "Game/GameRules.h"
 #include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
 #include "Truncate.h"
@@ -36,7 +36,7 @@ constexpr int64_t kPlacementTries = 20000;
 // The game's waves
 // ---------------------------------------------------------------------------------------------
 
-void Game::playGame() {
+void GameRules::playGame() {
     startWave(true);
     for (;;) {
         playWave();
@@ -60,7 +60,7 @@ void Game::playGame() {
 // Setting up a wave
 // ---------------------------------------------------------------------------------------------
 
-void Game::startWave(bool first) {
+void GameRules::startWave(bool first) {
     loadWave();
     if (first) gSavedWaveRec[0] = gWaveRec;
     // One crystal for now, so the screen shows the gate closed; placeItems sets the real count.
@@ -86,14 +86,14 @@ void Game::startWave(bool first) {
     gEarlyWave = true;
 }
 
-void Game::loadWave() {
+void GameRules::loadWave() {
     // Waves past the last record repeat it. A missing or short record keeps the current one.
     const auto res = tb->resources->get("WPRM", std::min(gWave, gNumWaves));
     if (!res) return;
     if (auto w = WaveRec::read(res->data)) gWaveRec = *w;
 }
 
-void Game::resetScreen() {
+void GameRules::resetScreen() {
     wipeScreen();
     setScorePort();
     drawScoreBar();
@@ -102,18 +102,18 @@ void Game::resetScreen() {
     drawPortals();
 }
 
-void Game::drawGate(int64_t x) {
+void GameRules::drawGate(int64_t x) {
     if (gZodivors > 0) drawShape(6, vh(gShipRow, x));
     drawShape(7, vh(gShipRow, x - 16));
     drawShape(8, vh(gShipRow, x + 32));
 }
 
-void Game::drawPortals() {
+void GameRules::drawPortals() {
     drawShape(9, vh(130, 0));
     drawShape(10, vh(130, 480));
 }
 
-void Game::setDeadlyRects() {
+void GameRules::setDeadlyRects() {
     gDeadly[1] = tlbr(gShipRow, gGateX - 16, gShipRow + 9, gGateX);       // left post
     gDeadly[2] = tlbr(gShipRow, gGateX + 32, gShipRow + 9, gGateX + 48);  // right post
     gDeadly[3] = tlbr(gShipRow, gGateX, gShipRow + 9, gGateX + 32);       // closed opening
@@ -121,7 +121,7 @@ void Game::setDeadlyRects() {
     gDeadly[5] = tlbr(130, 490, 162, 512);                                // right portal
 }
 
-void Game::placeItems() {
+void GameRules::placeItems() {
     // rand(n): |R| x n / 32768 in 32-bit arithmetic, truncated toward zero, so a count of 0 or
     // less gives 0 (and still spends its draw).
     auto rand = [this](int64_t n) { return s32(std::abs(random()) * n) / 32768; };
@@ -185,7 +185,7 @@ void Game::placeItems() {
 // The frame loop
 // ---------------------------------------------------------------------------------------------
 
-void Game::playWave() {
+void GameRules::playWave() {
     gClockTick = 0;
     gWaveDone = false;
     gInWave = true;
@@ -243,13 +243,13 @@ void Game::playWave() {
     gInWave = false;
 }
 
-void Game::checkResume() { tb->centerMouse(); }
+void GameRules::checkResume() { tb->centerMouse(); }
 
 // ---------------------------------------------------------------------------------------------
 // Ship and shots
 // ---------------------------------------------------------------------------------------------
 
-void Game::moveShip() {
+void GameRules::moveShip() {
     setGamePort();
     if (!gDemo) {
         // The mouse is a joystick: its offset from the centre sets the velocity. A divisor of 0
@@ -281,7 +281,7 @@ void Game::moveShip() {
     drawShape(1, vh(v, h));
 }
 
-void Game::fireShot() {
+void GameRules::fireShot() {
     int64_t slot = kShots - 1;
     while (slot >= 1 && gShots[slot].pos.v != -2) --slot;
     if (slot < 1) return;
@@ -308,7 +308,7 @@ void Game::fireShot() {
     drawShape(2, s.pos);
 }
 
-void Game::moveAllShots() {
+void GameRules::moveAllShots() {
     setGamePort();
     for (int64_t k = 1; k < kShots; ++k) {
         ShotRec& s = gShots[k];
@@ -353,7 +353,7 @@ void Game::moveAllShots() {
 // Items and the gate
 // ---------------------------------------------------------------------------------------------
 
-void Game::checkItems() {
+void GameRules::checkItems() {
     int64_t i = 1;
     while (i <= maxItemSlot() && !(gItems[i].r.top >= 0 && overlaps(gItems[i].r, gShip))) ++i;
     if (i > maxItemSlot()) return;
@@ -392,7 +392,7 @@ void Game::checkItems() {
     }
 }
 
-void Game::gotZodivor() {
+void GameRules::gotZodivor() {
     setGamePort();
     gZodivors -= 1;
     playSound(1);
@@ -406,7 +406,7 @@ void Game::gotZodivor() {
     gZodivorTick = tick();
 }
 
-void Game::checkGateExit() {
+void GameRules::checkGateExit() {
     if (gZodivors != 0 || gShip.bottom != gPlayBottom || gShip.left < gGateX || gShip.right > gGateX + 32)
         return;
     playSound(5);
@@ -422,7 +422,7 @@ void Game::checkGateExit() {
     gWaveDone = true;
 }
 
-void Game::moveGate() {
+void GameRules::moveGate() {
     setGamePort();
     if (gWaveRec.gateDH == 0) {
         if (gColor) drawGate(gGateX);
@@ -458,14 +458,14 @@ void Game::moveGate() {
 // Deadly zones, nasty contact and the clock
 // ---------------------------------------------------------------------------------------------
 
-void Game::checkDeadly() {
+void GameRules::checkDeadly() {
     const bool dead = overlaps(gShip, gDeadly[1]) || overlaps(gShip, gDeadly[2]) ||
                       (gZodivors > 0 && overlaps(gShip, gDeadly[3])) || overlaps(gShip, gDeadly[4]) ||
                       overlaps(gShip, gDeadly[5]);
     if (dead) shipDies();
 }
 
-void Game::checkNastyHit() {
+void GameRules::checkNastyHit() {
     const int64_t i = findNastyHit(gShip, maxNastySlot());
     if (i > 0 && gNasties[i].kind != 16) {
         killNasty(i);
@@ -484,7 +484,7 @@ void Game::checkNastyHit() {
     }
 }
 
-void Game::updateClock() {
+void GameRules::updateClock() {
     // At most one redraw per 32 ticks. Each use of the tick reads it afresh.
     if (tick() / 32 == gClockTick / 32) return;
     gClockTick = tick();
@@ -495,7 +495,7 @@ void Game::updateClock() {
     setGamePort();
 }
 
-void Game::showWave() {
+void GameRules::showWave() {
     setScorePort();
     mscFore(16);
     port().pnLoc = vh(12, gBarX + 307);

@@ -8,9 +8,10 @@
 #include "Game/Game.h"
 #include "Toolbox/Toolbox.h"
 
-Bot::Bot(std::shared_ptr<Game> game, std::shared_ptr<LockstepClock> clock, bool twoPlayer, bool turbo)
-    : game(std::move(game)), clock(std::move(clock)), twoPlayer(twoPlayer), turbo(turbo) {
-    assert(this->game && this->clock && "Bot: needs a game and the lockstep clock it runs on");
+Bot::Bot(std::shared_ptr<Game> game, std::shared_ptr<const Toolbox> toolbox, std::shared_ptr<LockstepClock> clock,
+         bool twoPlayer, bool turbo)
+    : game(std::move(game)), toolbox(std::move(toolbox)), clock(std::move(clock)), twoPlayer(twoPlayer), turbo(turbo) {
+    assert(this->game && this->toolbox && this->clock && "Bot: needs a game, its toolbox and the lockstep clock it runs on");
 }
 
 void Bot::schedule(const LockstepClock::Event& event) {
@@ -88,8 +89,9 @@ std::string Bot::scriptText(const nlohmann::json& options, const std::vector<Loc
 
 void Bot::onTick(int64_t tick) {
     if (nextAction > tick) return;
-    if (!game->gInWave) {
-        if (!game->gInAttract)
+    const GameState& s = game->state();
+    if (!s.gInWave) {
+        if (!s.gInAttract)
             atPrompt(tick);
         else
             inAttract(tick);
@@ -122,7 +124,7 @@ void Bot::inAttract(int64_t tick) {
 }
 
 Point Bot::target() const {
-    const Game& g = *game;
+    const GameState& g = game->state();
     Point best(g.gGateX + 8, g.gShipRow + 4);
     if (g.gZodivors < 1) return best;
     int64_t bestDistance = -1;
@@ -142,8 +144,8 @@ Point Bot::target() const {
 }
 
 bool Bot::nastyNear() const {
-    const Game& g = *game;
-    for (int64_t i = 1; i < Game::kNasties; ++i) {
+    const GameState& g = game->state();
+    for (int64_t i = 1; i < GameState::kNasties; ++i) {
         const NastyRec& n = g.gNasties[i];
         if (n.r.top >= 0 && std::abs(n.r.left - g.gShip.left) < dangerDistance &&
             std::abs(n.r.top - g.gShip.top) < dangerDistance)
@@ -155,13 +157,13 @@ bool Bot::nastyNear() const {
 // Steers by placing the raw mouse where the ship's velocity, (raw - centre) x 65536 /
 // gMouseDiv, is proportional to the distance to the target, up to maxVelocity.
 void Bot::inWave(int64_t tick) {
-    const Game& g = *game;
+    const GameState& g = game->state();
     const Point to = target();
     const int64_t vh = std::clamp((to.h - g.gShip.left) * velocityPerPixel, -maxVelocity, maxVelocity);
     const int64_t vv = std::clamp((to.v - g.gShip.top) * velocityPerPixel, -maxVelocity, maxVelocity);
     const int64_t h = vh * g.gMouseDiv / 65536 + Toolbox::centerH;
     const int64_t v = vv * g.gMouseDiv / 65536 + Toolbox::centerV;
-    const Point raw = g.tb->rawMouse;
+    const Point raw = toolbox->rawMouse;
     if (h != raw.h || v != raw.v) schedule({tick + 1, "move", 0, 0, h - raw.h, v - raw.v});
 
     if (tick % 7 == 0) schedule({tick + 1, "click", 0, 0, 0, 0});

@@ -24,6 +24,7 @@
 #include "Toolbox/LockstepClock.h"
 
 class Game;
+class Toolbox;
 
 class Bot {
 public:
@@ -39,8 +40,11 @@ public:
     // A nasty closer than this on both axes counts as danger.
     static constexpr int64_t dangerDistance = 50;
 
-    // Plays `game` through `clock`, which must be the clock attached to the game's toolbox.
-    Bot(std::shared_ptr<Game> game, std::shared_ptr<LockstepClock> clock, bool twoPlayer, bool turbo);
+    // Plays `game`, built on `toolbox`, through `clock`, which must be the clock attached to
+    // that toolbox. The bot reads the game's state and the toolbox's raw mouse, and only
+    // schedules input.
+    Bot(std::shared_ptr<Game> game, std::shared_ptr<const Toolbox> toolbox, std::shared_ptr<LockstepClock> clock,
+        bool twoPlayer, bool turbo);
 
     // The policy. Called with every new tick the clock announces, before the game goes on.
     void onTick(int64_t tick);
@@ -56,6 +60,7 @@ public:
     static std::string scriptText(const nlohmann::json& options, const std::vector<LockstepClock::Event>& events);
 
     const std::shared_ptr<Game> game;
+    const std::shared_ptr<const Toolbox> toolbox;
     const std::shared_ptr<LockstepClock> clock;
     const bool twoPlayer;      // press the player-count key in the attract sequence first
     const bool turbo;          // start games with Option held

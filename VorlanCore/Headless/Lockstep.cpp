@@ -50,15 +50,16 @@ Result<LockstepScript> readScript(const std::string& path, nlohmann::json* objec
 // (ScriptHost::quit), so `run` returns once the tick limit is passed or the game quits.
 struct ScriptedGame {
     std::shared_ptr<ScriptHost> host = std::make_shared<ScriptHost>();
+    std::shared_ptr<Toolbox> toolbox;
     std::shared_ptr<LockstepClock> clock;
     std::shared_ptr<Game> game;
 
     explicit ScriptedGame(const LockstepScript& s) {
-        auto toolbox = Toolbox::create(host, s.color);
+        toolbox = Toolbox::create(host, s.color);
         clock = std::make_shared<LockstepClock>(s.k, s.ticks, s.events);
         toolbox->lockstep = clock;
         game = std::make_shared<Game>(toolbox);
-        game->dateOverride = s.now;
+        game->setDateOverride(s.now);
     }
 
     // Runs the game on the host's game thread; returns when that thread has ended.
@@ -212,7 +213,7 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     if (!file) return fail(outPath, std::strerror(errno));
 
     ScriptedGame scripted(s);
-    auto player = std::make_shared<Bot>(scripted.game, scripted.clock, flag("twoPlayer"), flag("turbo"));
+    auto player = std::make_shared<Bot>(scripted.game, scripted.toolbox, scripted.clock, flag("twoPlayer"), flag("turbo"));
 
     int64_t maxWave = 0;
     bool reachedLimit = false;
@@ -222,7 +223,7 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     ScriptHost* host = scripted.host.get();
     scripted.clock->onTick = [b, g, &maxWave](int64_t tick, int64_t) {
         b->onTick(tick);
-        maxWave = std::max(maxWave, g->gWave);
+        maxWave = std::max(maxWave, g->state().gWave);
     };
     scripted.clock->stop = [host, &reachedLimit] {
         reachedLimit = true;
@@ -246,7 +247,7 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) return fail(outPath, std::strerror(errno));
     if (std::fclose(file) != 0) return fail(outPath, std::strerror(errno));
     std::printf("%zu events; wave %lld reached; score %lld\n", c.recorded.size(),
-                static_cast<long long>(maxWave), static_cast<long long>(g->gScore));
+                static_cast<long long>(maxWave), static_cast<long long>(g->state().gScore));
     return 0;
 }
 

@@ -23,7 +23,7 @@ namespace {
 using Event = LockstepClock::Event;
 
 // A started colour game whose next key is `chr` with `mods`.
-void pressKey(Game& game, uint8_t chr, int64_t mods = 0) {
+void pressKey(GameRules& game, uint8_t chr, int64_t mods = 0) {
     game.gEvent.what = Toolbox::keyDown;
     game.gEvent.message = chr;
     game.gEvent.modifiers = mods;
@@ -95,7 +95,7 @@ TEST(GameAttract, KeyTable) {
     for (const Case& c : cases) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.gSoundOn = false;
         run.tb->setSoundVolume(5);
         game.gSndVolMode = 3;
@@ -126,7 +126,7 @@ TEST(GameAttract, CommandShiftZClearsBothTablesAndSavesThemWhileCommandZAloneDoe
     for (bool withShift : {false, true}) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.gAllTimeH->setScore(30, 1234);
         game.gTodayH->setScore(9, 4321);
         const std::vector<uint8_t> allTime = game.gAllTimeH->res->data;
@@ -156,7 +156,7 @@ TEST(GameAttract, CommandShiftZClearsBothTablesAndSavesThemWhileCommandZAloneDoe
 TEST(GameAttract, CommandRQuitsAtOnceWithTheVolumePutBack) {
     GameRun run(true);
     run.startUp();
-    Game& game = *run.game;
+    GameRules& game = run.game->rules();
     game.gSavedVolume = 3;
     pressKey(game, 'r', cmd);
     EXPECT_THROW(game.handleKey(false), GameThreadEnd);
@@ -181,7 +181,7 @@ TEST(GameAttract, PauseEndsOnAClickOrAnUnconsumedKeyAndLeavesOutThePausedTime) {
     for (const Case& c : cases) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.gInWave = true;
         game.gPaused = false;
         game.gWaveStart = 1000;
@@ -204,7 +204,7 @@ TEST(GameAttract, TabPausesOnlyInAWave) {
     for (bool inGame : {false, true}) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         run.clock->events.push_back(GameRun::click(0));
         run.clock->events.push_back(GameRun::click(0));
         pressKey(game, 9);
@@ -239,7 +239,7 @@ TEST(GameAttract, AttractInterruptedByInputOrByTheIdleTimeOut) {
     for (const Case& c : cases) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.gInAttract = true;
         game.gReturnKey = c.returnKey;
         game.gStartGame = c.startGame;
@@ -267,7 +267,7 @@ TEST(GameAttract, TheReadyWaitEndsOnAClickOrByItselfAfter7200Ticks) {
     for (bool click : {false, true}) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.gTwoPlayer = true;
         game.gSavedLives[0] = 3;
         game.gWaveStart = 50;
@@ -307,7 +307,7 @@ TEST(GameAttract, TheReadyScreenIsSkippedInDemosAndSinglePlayerAndOnceAPlayerIsO
     for (const Case& c : cases) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.gDemo = c.demo;
         game.gTwoPlayer = c.twoPlayer;
         game.gPlayer = true;
@@ -327,8 +327,8 @@ TEST(GameAttract, TheReadyScreenIsSkippedInDemosAndSinglePlayerAndOnceAPlayerIsO
 
 struct Pilot {
     GameRun run;
-    Game& game;
-    Pilot() : run(true), game(*run.game) {
+    GameRules& game;
+    Pilot() : run(true), game(run.game->rules()) {
         run.startUp();
         game.gShip = tlbr(100, 100, 116, 116);
         game.gZodivors = 5;
@@ -411,7 +411,7 @@ TEST(GameAttract, DrawNumRightClearsItsFieldAndAlignsTheNumberToItsRightEdge) {
     for (bool italic : {false, true}) {
         GameRun run(false);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.qd().fonts = std::make_shared<FontManager>(FontManager::Install::none);
         ASSERT_TRUE(game.qd().fonts->add(0, 12, boxFont()).ok());
         game.setScorePort();  // screen coordinates, filled black
@@ -453,8 +453,8 @@ FirstGame firstGame(std::vector<Event> events, bool is68020, int64_t limit) {
     run.tb->is68020 = is68020;
     FirstGame seen;
     run.play([&](int64_t tick) {
-        if (seen.tick < 0 && run.game->gInWave && !run.game->gInAttract) {
-            seen = {run.game->gTurbo, run.game->gDemo, tick};
+        if (seen.tick < 0 && run.game->rules().gInWave && !run.game->rules().gInAttract) {
+            seen = {run.game->rules().gTurbo, run.game->rules().gDemo, tick};
         }
     });
     return seen;
@@ -484,7 +484,7 @@ TEST(GameAttract, LeftAloneTheAttractSequenceRunsASilentDemoThatEndsAfter9600Tic
     GameRun run(true, {}, 7300 + 9700);
     std::optional<int64_t> demoFrom, demoUntil;
     run.play([&](int64_t tick) {
-        Game& g = *run.game;
+        GameRules& g = run.game->rules();
         if (!demoFrom && g.gDemo && g.gSilentDemo && !g.gInAttract) demoFrom = tick;
         if (demoFrom && !demoUntil && g.gInAttract && !g.gDemo) demoUntil = tick;
         // Keep the pilot in the game, so that only its time limit can end the demo.

@@ -41,7 +41,7 @@ struct Started : StartedGame {
     }
 };
 
-bool sameItems(const std::array<ItemRec, Game::kItems>& a, const std::array<ItemRec, Game::kItems>& b) {
+bool sameItems(const std::array<ItemRec, GameState::kItems>& a, const std::array<ItemRec, GameState::kItems>& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].r != b[i].r || a[i].kind != b[i].kind) return false;
     return true;
@@ -278,11 +278,11 @@ TEST(GameDeath, StartingUpOnANewDayResetsTheShippedTable) {
     // and saves the table with the new date.
     GameRun run;
     run.startUp();
-    for (int64_t r = 1; r <= 9; ++r) EXPECT_EQ(run.game->gTodayH->score(r), 0);
+    for (int64_t r = 1; r <= 9; ++r) EXPECT_EQ(run.game->rules().gTodayH->score(r), 0);
     ASSERT_EQ(run.host->saved.size(), 2u);
     const auto& d = run.host->saved[1].data;
     const int64_t stored = (int64_t(d[0]) << 24) | (d[1] << 16) | (d[2] << 8) | d[3];
-    EXPECT_EQ(stored, *run.game->dateOverride);
+    EXPECT_EQ(stored, *run.game->rules().dateOverride);
 }
 
 TEST(GameDeath, Secs2DateReadsUnsignedLocalSecondsSince1904) {
@@ -299,7 +299,7 @@ TEST(GameDeath, Secs2DateReadsUnsignedLocalSecondsSince1904) {
         {-1, {2040, 2, 6}},                // the low 32 bits, unsigned
         {0x100000000LL + 86400, {1904, 1, 2}},  // bits above 32 are ignored
     };
-    for (const Case& c : cases) EXPECT_EQ(Game::secs2Date(c.seconds), c.date) << c.seconds;
+    for (const Case& c : cases) EXPECT_EQ(GameRules::secs2Date(c.seconds), c.date) << c.seconds;
 }
 
 TEST(GameDeath, GetDateTimeIsLocalTimeSince1904) {
@@ -309,7 +309,7 @@ TEST(GameDeath, GetDateTimeIsLocalTimeSince1904) {
     tzset();
     GameRun run;
     const int64_t expected = int64_t(std::time(nullptr)) + 2 * 3600 + 2082844800;
-    const int64_t got = run.game->getDateTime();
+    const int64_t got = run.game->rules().getDateTime();
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else
@@ -356,7 +356,7 @@ TEST(GameDeath, GameOverZoomsToTwiceTheImageAndWaits) {
 
 TEST(GameDeath, PlayersAlternateAndPlayerTwoStartsOnPlayerOnesFirstLayout) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gTwoPlayer = true;
     g.gBarX = 0;
 
@@ -427,7 +427,7 @@ TEST(GameDeath, PlayersAlternateAndPlayerTwoStartsOnPlayerOnesFirstLayout) {
 
 TEST(GameDeath, APlayerWithoutLivesIsNotHandedTheGame) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gTwoPlayer = true;
     g.gLives = 2;
     g.gScore = 777;
@@ -455,7 +455,7 @@ TEST(GameDeath, DeathAnimationLeavesTheFieldAsItWas) {
 
 TEST(GameDeath, ALostLifeRestartsTheShipWithTheItemsLeft) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gLives = 3;
     g.gShip = tlbr(10, 10, 26, 26);
     g.gBombFlash = 4;
@@ -472,7 +472,7 @@ TEST(GameDeath, ALostLifeRestartsTheShipWithTheItemsLeft) {
 
 TEST(GameDeath, TheLastLifeOfOnePlayerHandsTheGameToTheOther) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gTwoPlayer = true;
     g.gFirstLife = false;  // no "ready" screen for the player left alone
     g.gLives = 1;
@@ -493,7 +493,7 @@ TEST(GameDeath, ADeathDuringAMonochromeBombFlashUndoesTheFlash) {
     // The last life of a demo: no game over, no new life, so the field is left as the death
     // found it, less the inversion of the flash in progress.
     Started s(false);
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gDemo = true;
     g.gLives = 1;
     g.gShip = tlbr(150, 250, 166, 266);

@@ -90,7 +90,7 @@ TEST(GameEffects, TheBombCounterShowsAtMostFourIcons) {
     for (bool color : {true, false}) {
         SCOPED_TRACE(color ? "colour" : "monochrome");
         Started s(color);
-        Game& g = s.g;
+        GameRules& g = s.g;
         g.gShapes[55] = block();
         g.gShapeColors[55] = RGBColor::white;
         g.gBarX = 57;
@@ -108,7 +108,7 @@ TEST(GameEffects, TheBombCounterShowsAtMostFourIcons) {
 
 TEST(GameEffects, TheFirstBombStepClearsAndScoresEveryNastyBulletAndFragment) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gWaveRec.maxNasties = 6;
     g.gWaveRec.maxBullets = 3;
     for (int64_t i = 1; i <= 6; ++i) g.gNasties[i].r.top = -2;
@@ -148,7 +148,7 @@ TEST(GameEffects, TheFirstBombStepClearsAndScoresEveryNastyBulletAndFragment) {
 
 TEST(GameEffects, AMonochromeBombLeavesTheFieldAsItWas) {
     Started s(false);
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.setGamePort();
     g.qd().fillRect(tlbr(30, 40, 90, 200), Pattern::gray);
     const auto before = s.field();
@@ -170,7 +170,7 @@ TEST(GameEffects, AMonochromeBombLeavesTheFieldAsItWas) {
 
 TEST(GameEffects, AColourBombFlashesNineTimesAndEndsOnACleanField) {
     Started s(true);
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.setGamePort();
     g.qd().fillCRect(tlbr(30, 40, 90, 200), *g.gPat1);
     g.initTasks();
@@ -192,7 +192,7 @@ TEST(GameEffects, AColourBombFlashesNineTimesAndEndsOnACleanField) {
 
 TEST(GameEffects, AColourBombEndsWithTheShipStillOnTheField) {
     Started s(true);
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.setGamePort();
     g.gInWave = true;
     g.gShip = tlbr(100, 200, 116, 216);   // at rest: moveShip would not draw it again
@@ -228,7 +228,7 @@ TEST(GameEffects, ABurstHasABudgetForTheFartherEdges) {
 
 TEST(GameEffects, ABurstFromTheMiddleLasts26MovesOf42Pixels) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gShip = tlbr(30000, 30000, 30016, 30016);  // out of reach
     g.gLives = 3;
     g.hitKind10(100, 200);
@@ -265,7 +265,7 @@ TEST(GameEffects, AFragmentKillsTheShipAfterEitherStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Started s;
-        Game& g = s.g;
+        GameRules& g = s.g;
         g.gDemo = true;  // a death ends here: no new life, no tables
         g.gLives = 1;
         for (int64_t j = 1; j <= 16; ++j) g.gBurst[j] = Point(100, 100);
@@ -302,15 +302,15 @@ TEST(GameEffects, WipeFrameCounts) {
         SCOPED_TRACE(color ? "colour" : "monochrome");
         auto host = std::make_shared<FakeHost>();
         auto tb = Toolbox::create(host, color);
-        auto g = std::make_shared<Game>(tb);
-        g->dateOverride = 2752646391;
+        GameRules g(tb);
+        g.dateOverride = 2752646391;
         tb->randSeed = 1;
-        g->initSound();
-        g->initGame();
-        ASSERT_TRUE(g->gIs020);
+        g.initSound();
+        g.initGame();
+        ASSERT_TRUE(g.gIs020);
         host->sleeps.clear();
         tb->randSeed = 5;
-        g->wipeScreen();
+        g.wipeScreen();
         EXPECT_EQ(host->sleeps.size(), color ? 49u : 98u);
         for (double d : host->sleeps) EXPECT_DOUBLE_EQ(d, 0.005);
         EXPECT_EQ(tb->randSeed, color ? advanced(5, 100) : 5);

@@ -27,12 +27,12 @@ protected:
 TEST_F(Spawn, CapsHoldAndEveryCallDrawsSeventeenNumbers) {
     struct Case {
         int64_t kind, maxNasties, expected;
-        const int64_t Game::*counter;
+        const int64_t GameState::*counter;
     };
     const Case cases[] = {
         {0, 5, 5, nullptr},
-        {9, 30, 5, &Game::gNum9},
-        {12, 30, 8, &Game::gNum12},
+        {9, 30, 5, &GameState::gNum9},
+        {12, 30, 8, &GameState::gNum12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -298,17 +298,17 @@ TEST_F(NastyTest, ArmouredNudgeIsClamped) {
 TEST_F(NastyTest, Swerves) {
     struct Case {
         const char* name;
-        void (*swerve)(Game&, int64_t);
+        void (*swerve)(GameRules&, int64_t);
         int64_t dh, dv, turnH, turnV;
         int64_t dhAfter, dvAfter, turnHAfter, turnVAfter;
     };
     const Case cases[] = {
-        {"3: below the limit", [](Game& game, int64_t i) { game.swerve3(i); }, 9, -9, 1, -1, 10, -10, 1, -1},
-        {"3: at the limit", [](Game& game, int64_t i) { game.swerve3(i); }, 10, -10, 1, -1, 10, -10, -1, 1},
-        {"5: crossed turns", [](Game& game, int64_t i) { game.swerve5(i); }, 15, 0, -1, 1, 15, -1, -1, -1},
-        {"5: dv at the limit", [](Game& game, int64_t i) { game.swerve5(i); }, 0, -15, -1, 1, 1, -15, 1, 1},
-        {"10: at the limit", [](Game& game, int64_t i) { game.swerve10(i); }, -20, 20, -1, 1, -20, 20, 1, -1},
-        {"10: below the limit", [](Game& game, int64_t i) { game.swerve10(i); }, -19, 19, -1, 1, -20, 20, -1, 1},
+        {"3: below the limit", [](GameRules& game, int64_t i) { game.swerve3(i); }, 9, -9, 1, -1, 10, -10, 1, -1},
+        {"3: at the limit", [](GameRules& game, int64_t i) { game.swerve3(i); }, 10, -10, 1, -1, 10, -10, -1, 1},
+        {"5: crossed turns", [](GameRules& game, int64_t i) { game.swerve5(i); }, 15, 0, -1, 1, 15, -1, -1, -1},
+        {"5: dv at the limit", [](GameRules& game, int64_t i) { game.swerve5(i); }, 0, -15, -1, 1, 1, -15, 1, 1},
+        {"10: at the limit", [](GameRules& game, int64_t i) { game.swerve10(i); }, -20, 20, -1, 1, -20, 20, 1, -1},
+        {"10: below the limit", [](GameRules& game, int64_t i) { game.swerve10(i); }, -19, 19, -1, 1, -20, 20, -1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

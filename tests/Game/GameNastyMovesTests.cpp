@@ -137,12 +137,12 @@ TEST_F(NastyTest, AimedFireAndAFullBulletTable) {
     g.gShip = tlbr(10, 10, 26, 26);
     struct Case {
         int64_t kind, threshold, span, shape;
-        void (*fire)(Game&, int64_t);
+        void (*fire)(GameRules&, int64_t);
     };
     const Case cases[] = {
-        {1, 30001, 11, 18, [](Game& game, int64_t i) { game.fire1(i); }},
-        {6, 28001, 18, 23, [](Game& game, int64_t i) { game.fire6(i); }},
-        {8, 20001, 13, 32, [](Game& game, int64_t i) { game.fire8(i); }},
+        {1, 30001, 11, 18, [](GameRules& game, int64_t i) { game.fire1(i); }},
+        {6, 28001, 18, 23, [](GameRules& game, int64_t i) { game.fire6(i); }},
+        {8, 20001, 13, 32, [](GameRules& game, int64_t i) { game.fire8(i); }},
     };
     for (const Case& c : cases) {
         for (bool full : {false, true}) {
@@ -266,7 +266,7 @@ TEST_F(NastyTest, MinesAreLaidOnlyOnFreeGround) {
 struct BulletLog {
     std::vector<std::pair<int64_t, Point>> drawn, erased;
     std::vector<int64_t> sounds;
-    bool run(Game& g, const Rect& ship, int64_t count = 50) {
+    bool run(GameRules& g, const Rect& ship, int64_t count = 50) {
         return g.moveBullets(
             ship, count, 321, 11, [this](int64_t s, Point p) { drawn.push_back({s, p}); },
             [this](int64_t s, Point p) { erased.push_back({s, p}); },

@@ -49,7 +49,7 @@ TEST(GameRun, EmptyScriptRecordsTicksZeroToTheFirstPastTheLimitTheSameEveryTime)
 
 TEST(GameRun, AGameEndsAndItsScoreIsEnteredInTodaysTable) {
     GameRun run(true, {}, 20000);
-    Game& g = *run.game;
+    GameRules& g = run.game->rules();
     bool boosted = false, typed = false, left = false;
     int64_t nameEntryTick = -1, finalScore = 0;
     run.play([&](int64_t tick) {
@@ -94,8 +94,8 @@ TEST(GameRun, AGameEndsAndItsScoreIsEnteredInTodaysTable) {
 
 TEST(GameRun, TwoPlayersTakeTurnsAndPlayerTwoStartsOnPlayerOnesFirstLayout) {
     GameRun run(true, {}, 20000);
-    Game& g = *run.game;
-    std::array<ItemRec, Game::kItems> firstLayout{};
+    GameRules& g = run.game->rules();
+    std::array<ItemRec, GameState::kItems> firstLayout{};
     bool sawLayout = false, sawPlayer2 = false, player2SameLayout = false;
     int64_t readyClicks = 0, lastReady = -100;
     run.play([&](int64_t tick) {

@@ -99,7 +99,7 @@ TEST(Score, ExtraLivesComeAtEachThresholdWithTheStepOfTheWave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Started s;
-        Game& g = s.g;
+        GameRules& g = s.g;
         g.gWave = c.wave;
         g.gScore = c.score;
         g.gNextLife = c.nextLife;
@@ -112,7 +112,7 @@ TEST(Score, ExtraLivesComeAtEachThresholdWithTheStepOfTheWave) {
 
 TEST(Score, TheScoreWrapsAt32BitsAndAThresholdPastThemGivesNoEndlessLives) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     const int64_t top = std::numeric_limits<int32_t>::max();
     g.gScore = top - 10;
     g.gNextLife = top - 5;
@@ -141,7 +141,7 @@ TEST(ScoreBar, LifeAndBombIconsAreCappedAtFour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.bombs ? "bombs " : "lives ") << c.count);
         Started s;
-        Game& g = s.g;
+        GameRules& g = s.g;
         g.setScorePort();
         g.qd().fillRect(tlbr(0, 0, 17, 512), Pattern::white);
         const int64_t left = g.gBarX + (c.bombs ? 194 : 116);
@@ -188,7 +188,7 @@ TEST(ScoreBar, ClockShowsMinutesAndSecondsAndHoursOnlyOnceThereAreAny) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticks);
         Started s;
-        Game& g = s.g;
+        GameRules& g = s.g;
         ASSERT_TRUE(g.qd().fonts->add(0, 12, barFont()).ok());
         g.setScorePort();
         GrafPort& p = g.port();
@@ -210,12 +210,12 @@ TEST(ScoreBar, ClockShowsMinutesAndSecondsAndHoursOnlyOnceThereAreAny) {
 
 TEST(Popups, APopupTakesTheFirstFreeSparkAndIsNotShownWithoutOne) {
     Started s;
-    Game& g = s.g;
-    for (int64_t k = 1; k < Game::kSparks; ++k) g.gSparks[k] = SparkRec{Point(1, 1), 12, 0};
+    GameRules& g = s.g;
+    for (int64_t k = 1; k < GameState::kSparks; ++k) g.gSparks[k] = SparkRec{Point(1, 1), 12, 0};
     const auto full = g.gSparks;
     const auto screen = s.run.tb->screen->pixels;
     g.addPopup(100, 200, 250);
-    for (int64_t k = 1; k < Game::kSparks; ++k) EXPECT_EQ(g.gSparks[k].shape, full[k].shape);
+    for (int64_t k = 1; k < GameState::kSparks; ++k) EXPECT_EQ(g.gSparks[k].shape, full[k].shape);
     EXPECT_EQ(s.run.tb->screen->pixels, screen) << "nothing is drawn";
 
     g.gSparks[3].shape = -2;
@@ -229,7 +229,7 @@ TEST(Popups, APopupTakesTheFirstFreeSparkAndIsNotShownWithoutOne) {
 
 TEST(Popups, ThePopupDrawnAgainInBlackAndWhiteLeavesTheFieldAsItWas) {
     Started s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.setGamePort();
     const auto before = s.run.tb->screen->pixels;
     g.drawPopup(49, 100, 200);
@@ -242,7 +242,7 @@ TEST(Popups, ThePopupDrawnAgainInBlackAndWhiteLeavesTheFieldAsItWas) {
 
 TEST(Popups, InColourErasingClearsThePopupsBoxToTheBackground) {
     Started s(true);
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.setGamePort();
     g.qd().fillCRect(tlbr(90, 190, 130, 300), PixPat(3));
     g.drawPopup(250, 100, 200);
@@ -264,9 +264,9 @@ TEST(Popups, TheBonusCarrierScoresItsDrawnValueEvenWithoutARoomForItsPopup) {
     for (bool sparksFull : {false, true}) {
         SCOPED_TRACE(sparksFull);
         Started s;
-        Game& g = s.g;
+        GameRules& g = s.g;
         if (sparksFull)
-            for (int64_t k = 1; k < Game::kSparks; ++k) g.gSparks[k].shape = 13;
+            for (int64_t k = 1; k < GameState::kSparks; ++k) g.gSparks[k].shape = 13;
         g.gNextLife = 1000000;
         g.gNasties[4].r = tlbr(60, 70, 76, 86);
         g.gNasties[4].kind = 16;
@@ -300,7 +300,7 @@ TEST(WaveEnd, TimeBonusIs500ForEveryStartedSecondUnderPar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         Started s;
-        Game& g = s.g;
+        GameRules& g = s.g;
         g.gParTime = 600;
         g.gNextLife = 1000000;
         g.gClockTick = 50000;

@@ -35,7 +35,7 @@ std::shared_ptr<BitMap> shapeFrom(const std::vector<std::string>& rows) {
 
 // The screen's indexes under a rectangle of the game port (whose origin is on screen row 21),
 // one character per index.
-std::vector<std::string> field(Game& game, const Rect& r) {
+std::vector<std::string> field(GameRules& game, const Rect& r) {
     std::vector<std::string> rows;
     for (int64_t v = r.top; v < r.bottom; ++v) {
         std::string row;
@@ -82,7 +82,7 @@ std::shared_ptr<Resource> resource(const std::string& type, int64_t id, std::vec
 TEST(GameShapes, BlackAndWhiteDrawsByXorSoDrawingTwiceOrErasingRestores) {
     GameRun run(false);
     run.startUp();
-    Game& game = *run.game;
+    GameRules& game = run.game->rules();
     game.setGamePort();
     // A background with both colours in it, so that a copy or an or would show.
     game.qd().fillRect(tlbr(8, 8, 20, 20), Pattern::gray);
@@ -109,7 +109,7 @@ TEST(GameShapes, BlackAndWhiteDrawsByXorSoDrawingTwiceOrErasingRestores) {
 TEST(GameShapes, ColourPaintsTheOneBitsAndErasingClearsTheWholeBox) {
     GameRun run(true);
     run.startUp();
-    Game& game = *run.game;
+    GameRules& game = run.game->rules();
     game.setGamePort();
     const int64_t under = 9;
     game.qd().fillCRect(tlbr(0, 0, 12, 12), PixPat(under));
@@ -139,7 +139,7 @@ TEST(GameShapes, IdsOutsideTheTableAndAbsentShapesDrawNothing) {
     for (bool color : {false, true}) {
         GameRun run(color);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.setGamePort();
         game.gShapes[5] = nullptr;
         game.gShapes[100] = shapeFrom({"##", "##"});
@@ -161,7 +161,7 @@ TEST(GameShapes, BonusValuesAreDrawnAsTextStandingOnTheBoxBottom) {
     for (bool color : {true, false}) {
         GameRun run(color);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.qd().fonts = std::make_shared<FontManager>(FontManager::Install::none);
         if (game.gMscC.size() < 25) game.gMscC.resize(25);
         game.gMscC[24] = 1;  // red, so the colour text differs from the black field
@@ -196,7 +196,7 @@ TEST(GameShapes, BonusValuesAreDrawnAsTextStandingOnTheBoxBottom) {
 TEST(GameShapes, DrawItemsSkipsRemovedItemsAndPaintsCrystalsInTheCycleColour) {
     GameRun run(true);
     run.startUp();
-    Game& game = *run.game;
+    GameRules& game = run.game->rules();
     game.setGamePort();
     game.gShapes[4] = shapeFrom({"##", "##"});
     game.gShapes[5] = shapeFrom({"##", "##"});
@@ -233,15 +233,15 @@ TEST(GameShapes, HslToRgb) {
     GameRun mono(false);
     mono.startUp();
     for (const Case& c : cases) {
-        EXPECT_EQ(colour.game->hslToRGB(c.h, c.s, c.l), c.colour) << c.h << " " << c.s << " " << c.l;
-        EXPECT_EQ(mono.game->hslToRGB(c.h, c.s, c.l), RGBColor::black) << "black and white gives black";
+        EXPECT_EQ(colour.game->rules().hslToRGB(c.h, c.s, c.l), c.colour) << c.h << " " << c.s << " " << c.l;
+        EXPECT_EQ(mono.game->rules().hslToRGB(c.h, c.s, c.l), RGBColor::black) << "black and white gives black";
     }
 }
 
 TEST(GameShapes, TwelveHueStepsEndAtMinusFourAndStepsNeedSevenTicks) {
     GameRun run(true);
     run.startUp();
-    Game& game = *run.game;
+    GameRules& game = run.game->rules();
     game.gNumItems = 0;
     game.gHue = 0;
     game.gCycleTick = game.tick();
@@ -261,8 +261,8 @@ TEST(GameShapes, TwelveHueStepsEndAtMinusFourAndStepsNeedSevenTicks) {
     GameRun mono(false);
     mono.startUp();
     mono.clock->delayTicks += 100;
-    mono.game->cycleZodivors();
-    EXPECT_EQ(mono.game->gHue, 0) << "no cycling in black and white";
+    mono.game->rules().cycleZodivors();
+    EXPECT_EQ(mono.game->rules().gHue, 0) << "no cycling in black and white";
 }
 
 TEST(GameShapes, TheCycleVisitsTenItemsAndWrapsAfterTheLastOne) {
@@ -281,9 +281,9 @@ TEST(GameShapes, TheCycleVisitsTenItemsAndWrapsAfterTheLastOne) {
     for (const Case& c : cases) {
         GameRun run(true);
         run.startUp();
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
         game.gShapes[4] = shapeFrom({"#"});
-        for (int64_t i = 1; i < Game::kItems; ++i)
+        for (int64_t i = 1; i < GameState::kItems; ++i)
             game.gItems[i] = {tlbr(10 * (i / 20), 10 * (i % 20), 10 * (i / 20) + 1, 10 * (i % 20) + 1), 4};
         if (c.numItems == 3) game.gItems[2].r.top = -2;
         game.gNumItems = c.numItems;
@@ -305,7 +305,7 @@ TEST(GameShapes, GetPictPrefersTheColourVersionInColourPlay) {
         for (auto r : {resource("PICT", 40, {1}), resource("PICT", 1040, {2}), resource("PICT", 41, {3})})
             file->resources[r->type][r->id] = r;
         run.tb->resources->files.push_back(file);
-        Game& game = *run.game;
+        GameRules& game = run.game->rules();
 
         EXPECT_EQ(game.getPict(40), std::vector<uint8_t>{static_cast<uint8_t>(color ? 2 : 1)});
         EXPECT_EQ(game.getPict(41), std::vector<uint8_t>{3}) << "no colour version: the plain one";

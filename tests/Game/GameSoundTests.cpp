@@ -34,11 +34,11 @@ std::vector<uint8_t> toneSequence(uint8_t count) { return {0, 0, 0, count, 0, 20
 
 struct Sounds {
     GameRun run;
-    Game& game;
+    GameRules& game;
 
     // A started game with or without the sound file, and hand-made SMSD 1, 5 and 380 and SOND
     // 5 (tone count 50) and 6 (tone count 60).
-    explicit Sounds(bool withSoundFile) : run(true), game(*run.game) {
+    explicit Sounds(bool withSoundFile) : run(true), game(run.game->rules()) {
         run.tb->resources->soundFilePresent = withSoundFile;
         run.startUp();
         auto file = std::make_shared<ResourceFile>();

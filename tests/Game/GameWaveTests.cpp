@@ -42,7 +42,7 @@ struct InWave : StartedGame {
     }
     int64_t liveShots() const {
         int64_t n = 0;
-        for (int64_t s = 1; s < Game::kShots; ++s) n += g.gShots[s].pos.v != -2;
+        for (int64_t s = 1; s < GameState::kShots; ++s) n += g.gShots[s].pos.v != -2;
         return n;
     }
 };
@@ -57,7 +57,7 @@ TEST(WaveLayout, ItemsMatchTheRecordAndNeverOverlapEachOtherOrTheShip) {
     for (int64_t wave : {1, 2, 3, 20, 40}) {
         SCOPED_TRACE(wave);
         InWave w(true, wave);
-        Game& g = w.g;
+        GameRules& g = w.g;
         g.placeItems();
         const WaveRec& r = g.gWaveRec;
 
@@ -103,7 +103,7 @@ TEST(WaveLayout, FirstWavesHoldExactlyTheirCrystalsAndMinesAfterTwoSpentDraws) {
     for (int64_t wave : {1, 2}) {
         SCOPED_TRACE(wave);
         InWave w(false, wave);
-        Game& g = w.g;
+        GameRules& g = w.g;
         g.tb->randSeed = 4242;
         g.placeItems();
         EXPECT_EQ(g.gNumItems, g.gWaveRec.crystals + g.gWaveRec.mines);
@@ -123,7 +123,7 @@ TEST(WaveLayout, FirstWavesHoldExactlyTheirCrystalsAndMinesAfterTwoSpentDraws) {
 
 TEST(WaveLayout, ItemsWithoutAShapeStillCountAndTheCrystalColourRestarts) {
     InWave w(true, 1);
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gShapes[4] = nullptr;
     g.gHue = 5;
     g.gCycleIndex = 7;
@@ -136,19 +136,19 @@ TEST(WaveLayout, ItemsWithoutAShapeStillCountAndTheCrystalColourRestarts) {
 
 TEST(WaveLayout, CustomCountsBeyondTheItemTableAreHeldToIt) {
     InWave w(false, 1);
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gShapes[4] = solidShape(2, 2);
     g.gWaveRec.crystals = 150;
     g.gWaveRec.mines = 30;
     g.gWaveRec.extraRange = 500;  // far past the table of pick-up counts
     g.placeItems();
-    EXPECT_EQ(g.gNumItems, Game::kItems - 1);
-    EXPECT_EQ(g.gZodivors, Game::kItems - 1);
+    EXPECT_EQ(g.gNumItems, GameState::kItems - 1);
+    EXPECT_EQ(g.gZodivors, GameState::kItems - 1);
 }
 
 TEST(WaveLayout, AFieldWithNoRoomEndsTheLayoutInsteadOfLoopingForEver) {
     InWave w(false, 1);
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gShapes[4] = solidShape(200, 200);  // hardly one fits beside the ship's box
     g.placeItems();
     EXPECT_LT(g.gNumItems, 10);
@@ -157,7 +157,7 @@ TEST(WaveLayout, AFieldWithNoRoomEndsTheLayoutInsteadOfLoopingForEver) {
 
 TEST(WaveRecords, WavesPastTheLastRepeatItAndAMissingRecordKeepsTheCurrentOne) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     ASSERT_EQ(g.gNumWaves, 40);
     const auto last = WaveRec::read(g.tb->resources->get("WPRM", 40)->data);
     ASSERT_TRUE(last);
@@ -193,7 +193,7 @@ TEST(Ship, MouseOffsetSetsTheSpeedUpToTheLimitAndTheFieldClampsThePosition) {
     };
     for (const Case& c : cases) {
         InWave w;
-        Game& g = w.g;
+        GameRules& g = w.g;
         g.gShipH = c.startH * kFixed;
         g.gShipV = c.startV * kFixed;
         g.tb->moveRawMouse(c.mouseH, c.mouseV);
@@ -209,7 +209,7 @@ TEST(Ship, MouseOffsetSetsTheSpeedUpToTheLimitAndTheFieldClampsThePosition) {
 
 TEST(Ship, MovingShipIsRedrawnAndAShipAtRestIsLeftAlone) {
     InWave w;  // black and white: the ship is drawn with exclusive-or
-    Game& g = w.g;
+    GameRules& g = w.g;
     const auto& px = g.tb->screen->pixels;
     g.drawShape(1, g.gShip.topLeft());
     const auto before = px;
@@ -247,7 +247,7 @@ TEST(Shots, FiringNeedsSpeedAndAShipAgainstAnEdgeDoesNotFireIntoIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InWave w;
-        Game& g = w.g;
+        GameRules& g = w.g;
         g.gShip = c.ship;
         g.gShipDH = c.shipDH;
         g.gShipDV = c.shipDV;
@@ -263,7 +263,7 @@ TEST(Shots, FiringNeedsSpeedAndAShipAgainstAnEdgeDoesNotFireIntoIt) {
 
 TEST(Shots, FiveShotsFillTheTableAndASixthIsNotFired) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gShipDH = kFixed;
     for (int k = 0; k < 6; ++k) g.fireShot();
     EXPECT_EQ(w.liveShots(), 5);
@@ -283,7 +283,7 @@ TEST(Shots, ShotsAreFreedWhenTheyLeaveTheField) {
     };
     for (const Case& c : cases) {
         InWave w;
-        Game& g = w.g;
+        GameRules& g = w.g;
         g.gShots[2] = ShotRec{Point(c.h, c.v), c.dh, c.dv};
         g.moveAllShots();
         SCOPED_TRACE(testing::Message() << "from " << c.v << "," << c.h);
@@ -297,7 +297,7 @@ TEST(Shots, ShotsAreFreedWhenTheyLeaveTheField) {
 
 TEST(Shots, AShotThatMeetsTheBonusCarrierLosesItAndStaleSlotsAreNoTarget) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gWaveRec.maxNasties = 3;
     // Slot 1 is free but keeps its old box across the shot's path; slot 2 is the carrier.
     g.gNasties[1].r = tlbr(-2, 90, 120, 130);
@@ -326,7 +326,7 @@ TEST(Shots, AShotThatMeetsTheBonusCarrierLosesItAndStaleSlotsAreNoTarget) {
 
 TEST(Items, ItemsTouchedTogetherAreTakenOnePerCallLowestFirst) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gBombs = 0;
     g.gNumItems = 3;
     g.gItems[1] = ItemRec{tlbr(10, 10, 26, 26), 55};          // away from the ship
@@ -348,7 +348,7 @@ TEST(Items, ItemsTouchedTogetherAreTakenOnePerCallLowestFirst) {
 
 TEST(Gate, LastCrystalOpensTheGateAndTheShipMayThenPassTheOpening) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gZodivors = 2;
     g.gNumItems = 2;
     g.gItems[1] = ItemRec{tlbr(150, 250, 166, 266), 4};
@@ -389,7 +389,7 @@ TEST(Gate, ExitNeedsTheOpenGateTheBottomRowAndTheWholeShipInTheOpening) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InWave w;
-        Game& g = w.g;
+        GameRules& g = w.g;
         g.gZodivors = c.zodivors;
         g.gShip = c.ship;
         g.checkGateExit();
@@ -412,7 +412,7 @@ TEST(Gate, GateTurnsBeforeItsPostsLeaveTheFieldAndTheDeadlyZonesFollow) {
     };
     for (const Case& c : cases) {
         InWave w;  // black and white
-        Game& g = w.g;
+        GameRules& g = w.g;
         g.gGateX = c.gateX;
         g.setDeadlyRects();
         const auto deadly = g.gDeadly;
@@ -428,7 +428,7 @@ TEST(Gate, GateTurnsBeforeItsPostsLeaveTheFieldAndTheDeadlyZonesFollow) {
 
 TEST(Gate, MovingGateIsDrawnWithExclusiveOrSoNothingOfTheOldOneStays) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gShapes[6] = solidShape(9, 32);
     g.gShapes[7] = solidShape(9, 16);
     g.gShapes[8] = solidShape(9, 16);
@@ -455,7 +455,7 @@ TEST(Gate, MovingGateIsDrawnWithExclusiveOrSoNothingOfTheOldOneStays) {
 
 TEST(Tasks, AfterAStallADueTaskRunsOncePerCallOneIntervalAtATime) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.initTasks();
     const int64_t armed = g.gTasks[size_t(TaskKind::moveShip)].next;
     w.run.clock->delayTicks += 100;  // the loop was held up for 100 ticks
@@ -484,7 +484,7 @@ TEST(Tasks, AfterAStallADueTaskRunsOncePerCallOneIntervalAtATime) {
 
 TEST(FrameLoop, TheShipMovesOnEveryOtherTickAClickFiresAndCommandQEndsTheWave) {
     InWave w;
-    Game& g = w.g;
+    GameRules& g = w.g;
     g.gWaveRec.chance.fill(0);  // no nasties: only the player's side of the loop runs
     const int64_t t0 = w.run.clock->tick();
     w.run.clock->events = {GameRun::move(t0 + 1, 20, 0), GameRun::click(t0 + 90),

@@ -26,7 +26,7 @@ namespace nasty {
 class NastyTest : public testing::Test {
 protected:
     GameRun run{false};
-    Game& g = *run.game;
+    GameRules& g = run.game->rules();
 
     void SetUp() override {
         run.startUp();
@@ -68,7 +68,7 @@ protected:
 
     int64_t liveNasties(int64_t kind = -1) const {
         int64_t n = 0;
-        for (int64_t i = 1; i < Game::kNasties; ++i)
+        for (int64_t i = 1; i < GameState::kNasties; ++i)
             if (g.gNasties[i].r.top != -2 && (kind < 0 || g.gNasties[i].kind == kind)) ++n;
         return n;
     }

@@ -27,11 +27,11 @@ namespace {
 // entry point (the bot's target when no crystal is left), and the raw mouse at the centre.
 struct BotInAWave {
     GameRun run;
-    Game& g;
+    GameRules& g;
     Bot bot;
 
     explicit BotInAWave(bool twoPlayer = false, bool turbo = false)
-        : g(*run.game), bot(run.game, run.clock, twoPlayer, turbo) {
+        : g(run.game->rules()), bot(run.game, run.tb, run.clock, twoPlayer, turbo) {
         g.gInWave = true;
         for (auto& n : g.gNasties) n.r.top = -2;
         for (auto& item : g.gItems) item.r.top = -2;
@@ -96,7 +96,7 @@ TEST(Bot, SteersTheRawMouseToTheVelocityItWants) {
 
 TEST(Bot, FlysToTheNearestCrystalBombOrBonusWhileCrystalsAreLeft) {
     BotInAWave s;
-    Game& g = s.g;
+    GameRules& g = s.g;
     g.gShip = tlbr(150, 250, 166, 266);
     g.gZodivors = 1;
     // Offsets from the ship's top-left corner; a mine and a collected crystal lie nearest but

@@ -56,7 +56,7 @@ TEST(LockstepScript, ReadObjectReportsWhyAFileCannotServe) {
 
 TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {
     GameRun run;
-    Game& g = *run.game;
+    GameRules& g = run.game->rules();
     g.gScore = 0x1'2345'6789;          // full width
     g.gSavedClock = {-1, 5};          // unsigned 32-bit view
     g.gScores = {0xFFFFFFFF, 7};       // signed 32-bit view
@@ -67,7 +67,7 @@ TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {
     g.gEvent.message = 0x1'0000'0041;
 
     std::string text;
-    g.appendLockstepState(text);
+    run.game->appendLockstepState(text);
     const json state = json::parse(text);
     EXPECT_EQ(state.dump(), text) << "the text is what a JSON writer makes of it: sorted, no spaces";
     EXPECT_EQ(state.size(), 79u);
@@ -98,17 +98,17 @@ TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {
     EXPECT_EQ(state["gTasks"].size(), 14u);
     EXPECT_EQ(state["gEvent"][1], 0x41);
     EXPECT_EQ(state["randSeed"], 1);
-    EXPECT_EQ(g.lockstepState(), state);
+    EXPECT_EQ(run.game->lockstepState(), state);
 }
 
 TEST(LockstepState, RememberedTablesAreWrittenAfreshWhenTheyChange) {
     // The text of the item tables and of the nasty and bullet rows is remembered between
     // records; each change must still show.
     GameRun run;
-    Game& g = *run.game;
-    auto state = [&g] {
+    GameRules& g = run.game->rules();
+    auto state = [&run] {
         std::string text;
-        g.appendLockstepState(text);
+        run.game->appendLockstepState(text);
         return json::parse(text);
     };
     EXPECT_EQ(state()["gItems"][4][4], 0);
