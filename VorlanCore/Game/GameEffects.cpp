@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Game/GameRules.h"
+#include "Game/NastyKinds.h"
 #include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
@@ -57,7 +58,7 @@ void GameRules::updateSmartBomb() {
             NastyRec& n = gNasties[i];
             if (n.r.top == -2) continue;
             eraseShape(nastFrame(n.kind, n.frame), n.r.topLeft());
-            if (n.kind == 5 && n.beamLen >= 1) eraseLaser(n.beamLen, n.r, n.horiz);
+            if (nastyKind(n.kind).hasBeam && n.beamLen >= 1) eraseLaser(n.beamLen, n.r, n.horiz);
             n.r.top = -2;
             // Kinds past the NAST table (custom data only) are worth nothing.
             if (n.kind >= 0 && n.kind < static_cast<int64_t>(gNAST.size()))

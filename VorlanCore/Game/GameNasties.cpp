@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "Game/GameRules.h"
+#include "Game/NastyKinds.h"
 #include "Resources/ResourceManager.h"
 #include "Truncate.h"
 
@@ -27,11 +28,11 @@ void GameRules::spawnNasties() {
 
     // Every kind draws its chance on every call, even when it cannot spawn, so the number of
     // draws per call is always 17.
-    for (int64_t kind = 16; kind >= 0; --kind) {
+    for (int64_t kind = kNastyKinds - 1; kind >= 0; --kind) {
         if (std::abs(random()) >= gWaveRec.chance[kind]) continue;
-        if (kind == 9 && gNum9 >= 5) continue;
-        if (kind == 12 && gNum12 >= 8) continue;
-        if (kind == 16 && (gZodivors < 1 || !gEarlyWave)) continue;
+        const NastyKindInfo& info = nastyKind(kind);
+        if (info.alive && this->*info.alive >= info.maxAlive) continue;
+        if (info.needsEarlyWave && (gZodivors < 1 || !gEarlyWave)) continue;
 
         int64_t s = 0;
         for (int64_t slot = 1; slot <= maxNastySlot(); ++slot) {
@@ -49,22 +50,26 @@ void GameRules::spawnNasties() {
         n.frame = 1;
         n.dh = 0;
         n.dv = 0;
-        if (kind == 9) {
-            n.turnH = 0;
-            gNum9 += 1;
-        } else if (kind == 12) {
-            n.turnH = (std::abs(random()) >> 12) + 2;
-            gNum12 += 1;
-        }
+        if (info.enter) (this->*info.enter)(s);
         n.r = shapeBoundsOrZero(nastFrame(kind, 1));
         if (random() >= 0)
             n.r.offset(478, 135);
         else
             n.r.offset(11, 135);
-        // The bonus carrier and the kinds without rules set out standing still.
-        if (kind != 16) startKind(s);
+        if (info.startsAtEntry) startKind(s);
         drawShape(nastFrame(kind, n.frame), n.r.topLeft());
     }
+}
+
+void GameRules::enterShrinker(int64_t i) {
+    gNasties[i].turnH = 0;
+    gNum9 += 1;
+}
+
+void GameRules::enterArmour(int64_t i) {
+    // Its hit points, 2 ... 9.
+    gNasties[i].turnH = (std::abs(random()) >> 12) + 2;
+    gNum12 += 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,22 +210,7 @@ void GameRules::start16(int64_t i) {
 }
 
 void GameRules::startKind(int64_t i) {
-    switch (gNasties[i].kind) {
-        case 0: start0(i); break;
-        case 1: start1(i); break;
-        case 2: start2(i); break;
-        case 3: start3(i); break;
-        case 4: start4(i); break;
-        case 5: start5(i); break;
-        case 6: start6(i); break;
-        case 7: start7(i); break;
-        case 8: start8(i); break;
-        case 9: start9(i); break;
-        case 10: start10(i); break;
-        case 12: start12(i); break;
-        case 16: start16(i); break;
-        default: break;
-    }
+    if (const auto start = nastyKind(gNasties[i].kind).start) (this->*start)(i);
 }
 
 void GameRules::startSwerver(int64_t i, int64_t span, int64_t speed) {

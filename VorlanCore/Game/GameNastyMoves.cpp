@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "Game/GameRules.h"
+#include "Game/NastyKinds.h"
 #include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
@@ -38,94 +39,19 @@ void GameRules::moveNasties() {
         if (n.r.top == -2) continue;
         Rect old = n.r;
 
-        switch (n.kind) {
-            case 0:
-                if (random() >= 18001) start0(i);
-                bounceNasty(i);
-                break;
-            case 1:
-                fire1(i);
-                if (random() >= 10001) start1(i);
-                bounceNasty(i);
-                break;
-            case 2:
-                fire2(i);
-                if (random() >= 24001) start2(i);
-                bounceNasty(i);
-                break;
-            case 3:
-                layMine(i);
-                swerve3(i);
-                if (random() >= 30001) start3(i);
-                bounceNasty(i);
-                break;
-            case 4:
-                if (random() >= 1) start4(i);
-                bounceNasty(i);
-                break;
-            case 5:
-                if (n.beamLen != 0) {
-                    growLaser(i);
-                } else if (random() < 29001) {
-                    swerve5(i);
-                    if (random() >= 25001) start5(i);
-                    bounceNasty(i);
-                } else {
-                    // The nasty stands still while it fires.
-                    startLaser(i);
-                }
-                break;
-            case 6:
-                fire6(i);
-                if (random() >= 10001) start6(i);
-                bounceNasty(i);
-                break;
-            case 7:
-                if (random() >= 22001) start7(i);
-                bounceNasty(i);
-                break;
-            case 8:
-                fire8(i);
-                if (random() >= 15001) start8(i);
-                bounceNasty(i);
-                break;
-            case 9:
-                if (n.turnH < 1) {
-                    if (random() > 30000) start9(i);
-                    bounceNasty(i);
-                } else {
-                    // Shrunken: it stays still until the countdown ends, then grows back.
-                    n.turnH -= 1;
-                    if (n.turnH == 0) {
-                        eraseShape(nastFrame(9, n.frame), n.r.topLeft());
-                        n.frame = 1;
-                        n.r.inset(-5, -5);
-                        drawShape(nastFrame(9, 1), n.r.topLeft());
-                        old = n.r;
-                    }
-                }
-                break;
-            case 10:
-                swerve10(i);
-                if (random() >= 22001) start10(i);
-                bounceNasty(i);
-                break;
-            case 12:
-                if (random() >= 15001) start12(i);
-                bounceNasty(i);
-                break;
-            case 16:
-                if (random() >= 31001) start16(i);
-                bounceNasty(i);
-                break;
-            default:
-                // Kinds without rules sit still.
-                break;
+        const NastyKindInfo& info = nastyKind(n.kind);
+        if (info.ownMove) {
+            (this->*info.ownMove)(i, old);
+        } else if (!info.sitsStill()) {
+            if (info.weapon) (this->*info.weapon)(i);
+            if (info.swerve) (this->*info.swerve)(i);
+            if (random() >= info.newCourseAt) (this->*info.start)(i);
+            bounceNasty(i);
         }
 
         eraseShape(nastFrame(n.kind, n.frame), old.topLeft());
         n.frame += 1;
-        if (n.kind == 9) {
+        if (info.twoForms) {
             // The normal form cycles frames 1-3, the shrunken form frames 4-6.
             if (n.frame == 7)
                 n.frame = 4;
@@ -135,6 +61,38 @@ void GameRules::moveNasties() {
             n.frame = 1;
         }
         drawShape(nastFrame(n.kind, n.frame), n.r.topLeft());
+    }
+}
+
+void GameRules::moveLancer(int64_t i, Rect& /*drawnAt*/) {
+    NastyRec& n = gNasties[i];
+    if (n.beamLen != 0) {
+        growLaser(i);
+    } else if (random() < 29001) {
+        swerve5(i);
+        if (random() >= nastyKind(n.kind).newCourseAt) start5(i);
+        bounceNasty(i);
+    } else {
+        // The nasty stands still while it fires.
+        startLaser(i);
+    }
+}
+
+void GameRules::moveShrinker(int64_t i, Rect& drawnAt) {
+    NastyRec& n = gNasties[i];
+    if (n.turnH < 1) {
+        if (random() >= nastyKind(n.kind).newCourseAt) start9(i);
+        bounceNasty(i);
+        return;
+    }
+    // Shrunken: it stays still until the countdown ends, then grows back.
+    n.turnH -= 1;
+    if (n.turnH == 0) {
+        eraseShape(nastFrame(n.kind, n.frame), n.r.topLeft());
+        n.frame = 1;
+        n.r.inset(-5, -5);
+        drawShape(nastFrame(n.kind, 1), n.r.topLeft());
+        drawnAt = n.r;
     }
 }
 
@@ -383,7 +341,7 @@ int64_t GameRules::findNastyHit(const Rect& q, int64_t count) {
         const NastyRec& n = gNasties[i];
         if (n.r.top < 0) continue;
         if (meets(n.r, q)) return i;
-        if (n.kind == 5 && meets(n.beam, q)) return -1;
+        if (nastyKind(n.kind).hasBeam && meets(n.beam, q)) return -1;
     }
     return 0;
 }
@@ -394,19 +352,17 @@ void GameRules::killNasty(int64_t i) {
     // A freed slot keeps the rest of its box, so a test by box alone can still find it; it
     // must not die, sound and score a second time.
     if (n.r.top == -2) return;
-    assert(n.kind != 16 && "the bonus carrier is removed by its callers, not killed");
+    const NastyKindInfo& info = nastyKind(n.kind);
+    assert(!info.carriesBonus && "the bonus carrier is removed by its callers, not killed");
     const int64_t score = nastRec(n.kind).score;
     setGamePort();
-    if (n.kind == 12) {
-        hitKind12(i);
-    } else if (n.kind == 9) {
-        hitKind9(i);
+    if (info.hit) {
+        (this->*info.hit)(i);
     } else {
         playSound(8);
         eraseShape(nastFrame(n.kind, n.frame), n.r.topLeft());
         addExplosion(n.r.topLeft());
-        if (n.kind == 10) hitKind10(n.r.top, n.r.left);
-        if (n.kind == 5) hitKind5(i);
+        if (info.killed) (this->*info.killed)(i);
         n.r.top = -2;
         addScore(score);
     }
@@ -442,6 +398,8 @@ void GameRules::hitKind9(int64_t i) {
     // Another hit while small starts the countdown afresh.
     n.turnH = 60;
 }
+
+void GameRules::releaseBurst(int64_t i) { hitKind10(gNasties[i].r.top, gNasties[i].r.left); }
 
 void GameRules::hitKind5(int64_t i) {
     const NastyRec& n = gNasties[i];

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "Game/GameRules.h"
+#include "Game/NastyKinds.h"
 #include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
 #include "Truncate.h"
@@ -333,7 +334,7 @@ void GameRules::moveAllShots() {
             NastyRec& n = gNasties[i];
             if (n.r.top == -2 || !n.r.contains(s.pos)) continue;
             hit = true;
-            if (n.kind == 16) {
+            if (nastyKind(n.kind).carriesBonus) {
                 eraseShape(nastFrame(n.kind, n.frame), n.r.topLeft());
                 bonusLost(i);
             } else {
@@ -467,14 +468,14 @@ void GameRules::checkDeadly() {
 
 void GameRules::checkNastyHit() {
     const int64_t i = findNastyHit(gShip, maxNastySlot());
-    if (i > 0 && gNasties[i].kind != 16) {
+    if (i > 0 && !nastyKind(gNasties[i].kind).carriesBonus) {
         killNasty(i);
         setGamePort();
         shipDies();
     } else if (i > 0) {
         // The bonus carrier is collected, not fatal.
         setGamePort();
-        eraseShape(nastFrame(16, gNasties[i].frame), gNasties[i].r.topLeft());
+        eraseShape(nastFrame(gNasties[i].kind, gNasties[i].frame), gNasties[i].r.topLeft());
         playSound(25);
         collectBonus(i);
     } else if (i < 0) {
