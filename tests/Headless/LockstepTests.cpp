@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameFixture.h"
+#include "Headless/Lockstep.h"
 #include "Headless/LockstepScript.h"
 #include "VorlanProgram.h"
 
@@ -52,6 +55,19 @@ TEST(LockstepScript, ReadObjectReportsWhyAFileCannotServe) {
     EXPECT_EQ(LockstepScript::readObject(writeTestFile("bad.json", "{\"K\":")).error(), "not valid JSON");
     EXPECT_EQ(LockstepScript::readObject(writeTestFile("array.json", "[]")).error(), "not a JSON object");
     EXPECT_TRUE(LockstepScript::readObject(writeTestFile("good.json", "{\"K\":2}")).ok());
+}
+
+TEST(LockstepMode, BothModesHandTheirStatusBackToTheCaller) {
+    // The modes run in this process and return; neither ends it.
+    const std::string script = writeTestFile("ten.json", R"({"ticks":10})");
+    const std::string out = testDir() + "ten.jsonl";
+    EXPECT_EQ(Lockstep::run(script, out), 0);
+    const std::string recording = readFile(out);
+    EXPECT_EQ(std::count(recording.begin(), recording.end(), '\n'), 12) << "ticks 0 to 11";
+    EXPECT_EQ(Lockstep::run(script, "/dev/full"), 2) << "a failed write";
+    EXPECT_EQ(Lockstep::run(testDir() + "missing.json", out), 2);
+    EXPECT_EQ(Lockstep::bot(script, testDir() + "bot.json"), 0);
+    EXPECT_EQ(Lockstep::bot(script, "/dev/full"), 2);
 }
 
 TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {

@@ -229,6 +229,30 @@ TEST(Toolbox, UnderAClockTimeIsCountedCallsAndDelaysCostNothing) {
     EXPECT_TRUE(f.host->sleeps.empty());
 }
 
+TEST(Toolbox, DelayUnannouncedLeavesTheNewTickAndItsMovesToTheNextCountedCall) {
+    Fixture f;
+    auto clock = f.attachClock(1, {LockstepClock::Event{5, "move", 0, 0, 3, 4}});
+    std::vector<std::pair<int64_t, Point>> announced;
+    clock->onTick = [&](int64_t tick, int64_t) { announced.emplace_back(tick, f.toolbox->rawMouse); };
+    f.toolbox->tickCount();  // tick 1
+    f.toolbox->delayUnannounced(5, 0.001);
+    EXPECT_EQ(f.toolbox->currentTick(), 6);
+    EXPECT_EQ(announced.size(), 1u) << "the wait itself announces nothing";
+    EXPECT_EQ(f.toolbox->rawMouse, Point(Toolbox::centerH, Toolbox::centerV)) << "nor moves the mouse";
+    f.toolbox->tickCount();  // tick 7: announced with the move of tick 5 applied
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[1], (std::pair<int64_t, Point>{7, Point(Toolbox::centerH + 3, Toolbox::centerV + 4)}));
+    EXPECT_TRUE(f.host->sleeps.empty());
+}
+
+TEST(Toolbox, DelayUnannouncedOnTheWallClockSleepsInTheGivenSteps) {
+    Fixture f;
+    f.toolbox->delayUnannounced(3, 0.004);
+    EXPECT_EQ(f.toolbox->currentTick(), 3);
+    EXPECT_EQ(f.host->sleeps.size(), 13u) << "3 ticks of 1/60.15 s are 12.5 steps of 4 ms";
+    for (double d : f.host->sleeps) EXPECT_DOUBLE_EQ(d, 0.004);
+}
+
 TEST(Toolbox, WaitMillisSleepsWallTime) {
     Fixture f;
     f.toolbox->waitMillis(250);
