@@ -1,7 +1,8 @@
 // The resource compiler: the fields format (every field type, records, errors with their
 // lines), the resource-fork writer (round trip through the parser, order independence, the
-// empty image), the walk over an assets folder, and the build's embedded images against a
-// fresh compile of assets/.
+// empty image), the walk over an assets folder, the build's embedded images against a fresh
+// compile of assets/, and the names the assets' labels give against the data and against the
+// header the build wrote.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AssetCompiler.h"
+#include "Game/GameIds.h"
+#include "Names.h"
 #include "Resources/OriginalResources.h"
 #include "Resources/ResourceFile.h"
 #include "ResourceForkWriter.h"
@@ -234,6 +238,69 @@ TEST(AssetCompiler, TheEmbeddedImagesAreTheAssetsCompiledAgain) {
         ASSERT_NE(file, files.end()) << name;
         EXPECT_TRUE(file->bytes == *bytes) << name << " differs from a fresh compile of assets/";
     }
+}
+
+// Every shape, sound, string and nasty kind the assets define has a name, every name stands for
+// something they define, and the header the core is built with declares exactly these names.
+TEST(GameIds, NameEverythingTheAssetsDefineAndNothingElse) {
+    ImageSet images;
+    Diagnostics diagnostics;
+    compileAssets(VORLAN_ASSETS, images, diagnostics);
+    ASSERT_FALSE(diagnostics.failed()) << diagnostics.messages.front();
+    const NameTable& names = images.names();
+    auto idsOf = [&](const std::vector<std::string>& types) {
+        std::vector<int64_t> ids;
+        for (Image image : {Image::app, Image::sounds}) {
+            for (const Resource& r : images.resources(image)) {
+                if (std::find(types.begin(), types.end(), r.type) != types.end()) ids.push_back(r.id);
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    auto valuesOf = [&](const std::string& group) {
+        std::vector<int64_t> values;
+        for (const NameEntry& entry : names.entries(group)) values.push_back(entry.value);
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        return values;
+    };
+    EXPECT_EQ(valuesOf("ShapeId"), idsOf({"SHPE"}));
+    EXPECT_EQ(valuesOf("SoundId"), idsOf({"SMSD", "SOND"}));
+    EXPECT_EQ(valuesOf("StringId"), idsOf({"STR "}));
+
+    auto only = [&](const std::string& type) {
+        const auto all = images.resources(Image::app);
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Resource& r) { return r.type == type && r.id == 1; });
+        return found == all.end() ? Bytes8{} : found->data;
+    };
+    const Bytes8 nast = only("NAST"), glob = only("GLOB"), mscc = only("MscC");
+    std::vector<int64_t> kindsWithFrames;   // a NAST record: score word, size, frame count, frames
+    for (size_t kind = 0; kind * 10 + 10 <= nast.size(); ++kind) {
+        if (nast[kind * 10 + 3] > 0) kindsWithFrames.push_back(static_cast<int64_t>(kind));
+    }
+    EXPECT_EQ(valuesOf("NastyKind"), kindsWithFrames);
+    for (const NameEntry& entry : names.entries("GlobOffset")) EXPECT_LE(entry.value + 2, std::ssize(glob)) << entry.name;
+    for (const NameEntry& entry : names.entries("ColorEntry")) EXPECT_LE(2 * entry.value + 2, std::ssize(mscc)) << entry.name;
+
+    // The header, through the core's include path: each kind's first frame is the shape named
+    // for that kind.
+    const std::pair<int64_t, int64_t> firstFrames[] = {
+        {NastyKind::drifter, ShapeId::drifterRelaxed},   {NastyKind::gunner, ShapeId::gunnerBarrelOut},
+        {NastyKind::ricochet, ShapeId::ricochetRotor0},  {NastyKind::layer, ShapeId::layerLegsForward},
+        {NastyKind::hunter, ShapeId::hunterEyeOpen},     {NastyKind::lancer, ShapeId::lancerStaring},
+        {NastyKind::brute, ShapeId::bruteEnginesLow},    {NastyKind::charger, ShapeId::chargerHeadUp},
+        {NastyKind::skulker, ShapeId::skulkerWingsUp},   {NastyKind::splitter, ShapeId::splitterLarge0},
+        {NastyKind::shrapnel, ShapeId::shrapnelSpikesOut}, {NastyKind::armour, ShapeId::armourSeamLeft},
+        {NastyKind::bounty, ShapeId::bountyGlintTopRight},
+    };
+    ASSERT_EQ(std::size(firstFrames), kindsWithFrames.size());
+    for (const auto& [kind, shape] : firstFrames) EXPECT_EQ(nast.at(static_cast<size_t>(kind * 10 + 4)), shape) << kind;
+
+    std::ifstream in(VORLAN_GAME_IDS_HEADER, std::ios::binary);
+    std::ostringstream built;
+    built << in.rdbuf();
+    EXPECT_EQ(built.str(), namesHeader(names)) << VORLAN_GAME_IDS_HEADER << " differs from the assets' labels";
 }
 
 }  // namespace

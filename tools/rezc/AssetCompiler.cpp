@@ -103,12 +103,16 @@ void writeOutputs(const fs::path& folder, const std::vector<OutputFile>& files, 
     std::error_code failure;
     fs::create_directories(folder, failure);
     if (failure) return diagnostics.error(folder.string(), 0, "cannot create: " + failure.message());
-    for (const OutputFile& file : files) {
-        const fs::path path = folder / file.name;
-        bool exists = false;
-        if (readFile(path, exists) == file.bytes && exists) continue;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
-        if (!out) diagnostics.error(path.string(), 0, "cannot write");
-    }
+    for (const OutputFile& file : files) writeIfChanged(folder / file.name, file.bytes, diagnostics);
+}
+
+void writeIfChanged(const fs::path& path, const std::vector<uint8_t>& bytes, Diagnostics& diagnostics) {
+    bool exists = false;
+    if (readFile(path, exists) == bytes && exists) return;
+    std::error_code failure;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), failure);
+    if (failure) return diagnostics.error(path.parent_path().string(), 0, "cannot create: " + failure.message());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) diagnostics.error(path.string(), 0, "cannot write");
 }

@@ -9,7 +9,7 @@
 //                                  size that OriginalResources reads (vorlanImageApp,
 //                                  vorlanImageAppSize, ...)
 // A file whose contents would not change is left alone, so an unchanged image is not compiled
-// again.
+// again. The header of names (Names.h) is written the same way, to the path the build gives.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,3 +39,8 @@ std::string embeddedSource(const std::string& symbol, const std::string& descrip
 // Writes the files into `folder` (created when missing), skipping those already up to date.
 void writeOutputs(const std::filesystem::path& folder, const std::vector<OutputFile>& files,
                   Diagnostics& diagnostics);
+
+// Writes `bytes` to `path`, creating its folder when missing, unless the file already holds
+// exactly them: an unchanged output keeps its time stamp, so nothing that depends on it is
+// built again.
+void writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, Diagnostics& diagnostics);

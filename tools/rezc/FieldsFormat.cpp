@@ -8,6 +8,13 @@
 //   resource TYPE ID [name "X"] [size N]  starts a resource; "size" checks its final length
 //     TYPE value...                       a field: one item of TYPE per value
 //     NAME: value...                      one record of layout NAME, values in field order
+//   names GROUP [index]                   the group the labels below go to (Names.h)
+//
+// A label "@name" anywhere on a resource, record or field line names a number in the group of
+// the last "names" line: on a resource line the resource's id; on a record or field line the
+// byte offset at which the line's bytes start in its resource, or with "index" the line's first
+// item's position (the count of items before it: each value of a field line and each record is
+// one item). Labels take no part in the bytes.
 //
 // Types: byte, word, long (signed or unsigned range, big-endian), each also as an array
 // TYPE[N]; pstring (length byte and text), pstring(N) (padded with zeros to N bytes in all);
@@ -26,7 +33,9 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "Names.h"
 #include "SourceFormat.h"
+#include "SourceText.h"
 #include "Truncate.h"
 
 namespace {
@@ -44,15 +53,18 @@ struct LineError {
     std::string message;
 };
 
-// Splits a line into tokens, dropping the comment. Returns an error for an unterminated quote,
-// a bad escape or text that Mac OS Roman cannot hold.
-std::optional<LineError> tokenize(std::string_view line, std::vector<Token>& tokens) {
+// Splits a line into tokens, and sets `comment` to the comment's text (after the "#", trimmed;
+// empty when there is none). Returns an error for an unterminated quote, a bad escape or text
+// that Mac OS Roman cannot hold.
+std::optional<LineError> tokenize(std::string_view line, std::vector<Token>& tokens, std::string& comment) {
+    comment.clear();
     size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
         } else if (c == '#') {
+            comment = std::string(trim(line.substr(i + 1)));
             break;
         } else if (c == '"' || c == '\'') {
             const char quote = c;
@@ -269,6 +281,14 @@ struct OpenResource {
     Image image = Image::app;
     int64_t size = -1;
     int64_t line = 0;
+    int64_t items = 0;   // written so far: one per value of a field line, one per record
+};
+
+// The "names" line in force: the group labels go to, and whether a label on a record or field
+// line names its item's position rather than its byte offset.
+struct NamesInForce {
+    std::string group;
+    bool index = false;
 };
 
 class FieldsCompiler {
@@ -294,11 +314,32 @@ private:
 
     void handleLine(std::string_view line) {
         std::vector<Token> tokens;
-        if (const auto problem = tokenize(line, tokens)) return error(problem->message);
-        if (tokens.empty()) return;
+        std::string comment;
+        if (const auto problem = tokenize(line, tokens, comment)) return error(problem->message);
+        // Labels are read apart from the rest of the line, which compiles as if they were not there.
+        std::vector<std::string> labels;
+        for (auto it = tokens.begin(); it != tokens.end();) {
+            if (it->kind != Token::Kind::word || !isLabel(it->text)) {
+                ++it;
+                continue;
+            }
+            if (const auto problem = labelProblem(it->text)) error(*problem);
+            else labels.push_back(it->text.substr(1));
+            it = tokens.erase(it);
+        }
+        if (tokens.empty()) {
+            if (!labels.empty()) error("a label stands on the line of the resource, record or field it names");
+            return;
+        }
         const Token& first = tokens.front();
         if (first.kind != Token::Kind::word) return error("a line starts with a keyword, a type or a record name");
         const std::string& keyword = first.text;
+        const bool takesLabels = !recordName_ && keyword != "end" && keyword != "image" && keyword != "record" &&
+                                 keyword != "names";
+        if (!labels.empty() && !takesLabels) {
+            error("a label names a resource, a record or a field; this line defines none of them");
+            labels.clear();
+        }
 
         if (recordName_) {
             if (keyword == "end" && tokens.size() == 1) return endRecord();
@@ -307,10 +348,40 @@ private:
         if (keyword == "end") return error("end without record");
         if (keyword == "image") return imageDirective(tokens);
         if (keyword == "record") return startRecord(tokens);
-        if (keyword == "resource") return startResource(tokens);
+        if (keyword == "names") return namesDirective(tokens, comment);
+        if (keyword == "resource") {
+            startResource(tokens);
+            if (resource_ && resource_->line == line_) name(labels, resource_->resource.id, comment);
+            return;
+        }
         if (!resource_) return error("field outside a resource: start one with 'resource TYPE ID'");
+        const bool index = names_ && names_->index;
+        name(labels, index ? resource_->items : static_cast<int64_t>(resource_->resource.data.size()), comment);
         if (keyword.size() > 1 && keyword.back() == ':') return recordUse(tokens);
         fieldLine(tokens);
+    }
+
+    void namesDirective(const std::vector<Token>& tokens, const std::string& comment) {
+        const bool index = tokens.size() == 3 && tokens[2].kind == Token::Kind::word && tokens[2].text == "index";
+        if ((tokens.size() != 2 && !index) || tokens[1].kind != Token::Kind::word) {
+            return error("usage: names GROUP [index]");
+        }
+        const std::string& group = tokens[1].text;
+        if (!isGroupName(group)) {
+            return error("group '" + group + "' is not an UpperCamelCase name (a capital, then letters and digits)");
+        }
+        names_ = NamesInForce{group, index};
+        // The names line's comment says what the group's numbers are; the header repeats it.
+        if (!comment.empty()) images_.names().describe(group, comment);
+    }
+
+    // Gives `value` the names of this line's labels, in the group in force.
+    void name(const std::vector<std::string>& labels, int64_t value, const std::string& comment) {
+        if (labels.empty()) return;
+        if (!names_) return error("label '@" + labels.front() + "' has no group: put a 'names GROUP' line above it");
+        for (const std::string& label : labels) {
+            images_.names().add(names_->group, label, value, comment, source_.name, line_, diagnostics_);
+        }
     }
 
     void imageDirective(const std::vector<Token>& tokens) {
@@ -398,6 +469,7 @@ private:
         }
         for (size_t k = 1; k < tokens.size(); ++k) {
             if (const auto problem = emit(*type, tokens[k], resource_->resource.data)) return error(problem->message);
+            ++resource_->items;
         }
     }
 
@@ -428,6 +500,7 @@ private:
         }
         auto& data = resource_->resource.data;
         data.insert(data.end(), bytes.begin(), bytes.end());
+        ++resource_->items;
     }
 
     void finishResource() {
@@ -452,6 +525,7 @@ private:
     std::map<std::string, RecordLayout> records_;
     std::optional<std::string> recordName_;   // the record being defined
     std::optional<OpenResource> resource_;    // the resource being filled
+    std::optional<NamesInForce> names_;       // the last "names" line, until the file ends
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // ImageSet: what the resource compiler builds from assets/ — the resources of the two
-// resource-fork images and the bytes of the two raw font records. Format modules add to it;
-// the compiler then writes it out.
+// resource-fork images, the bytes of the two raw font records, and the names the sources'
+// labels give (Names.h), which become the generated header. Format modules add to it; the
+// compiler then writes it out.
 //
 // The insertion order does not matter: each image keeps its resources sorted by type code and
 // id, so the same sources always give the same bytes.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Diagnostics.h"
+#include "Names.h"
 #include "Resources/Resource.h"
 
 enum class Image { app, sounds };
@@ -38,6 +40,11 @@ public:
     // The bytes of a raw font record; empty when no source set it.
     std::vector<uint8_t> fontRecord(const std::string& name) const;
 
+    // The names given by the labels of every source compiled into this set. They are kept
+    // apart from the resources: no name changes a byte of an image.
+    NameTable& names() { return names_; }
+    const NameTable& names() const { return names_; }
+
 private:
     struct Entry {
         Resource resource;
@@ -45,4 +52,5 @@ private:
     };
     std::map<std::pair<std::string, int64_t>, Entry> app_, sounds_;
     std::map<std::string, Entry> fonts_;
+    NameTable names_;
 };

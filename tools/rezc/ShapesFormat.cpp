@@ -7,6 +7,7 @@
 //   ###
 //   .#.
 //   shape 3                 ; no colour: SHPE 3 only, and the game paints it in entry 0
+//   shape 4 @crystal        ; a label: ShapeId::crystal = 4 in the generated header
 //
 // A shape's rows follow its header, top row first, and end at the first line that is not a row
 // (a blank line, the next header, the end of the file). "#" is a shape pixel, "." is paper.
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Names.h"
 #include "SourceFormat.h"
 #include "SourceText.h"
 #include "Truncate.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int64_t kFirstId = 1, kLastId = 100;  // the game's shape table has slots 1-100
 constexpr int64_t kMaxSide = 255;               // width and height are single bytes
+const std::string kGroup = "ShapeId";           // the group the labels of shape lines name
 
 bool isRow(std::string_view line) {
     if (line.empty()) return false;
@@ -62,8 +65,9 @@ private:
     void error(int64_t line, const std::string& message) { diagnostics_.error(source_.name, line, message); }
 
     void handle(std::string_view raw, int64_t number) {
-        std::string_view line = raw.substr(0, raw.find(';'));
-        line = trim(line);
+        const size_t semicolon = raw.find(';');
+        std::string_view line = trim(raw.substr(0, semicolon));
+        const std::string comment(semicolon == std::string_view::npos ? "" : trim(raw.substr(semicolon + 1)));
         if (isRow(line)) return addRow(line, number);
         if (line.empty()) return finish();
         if (line[0] == '#' || line[0] == '.') {
@@ -73,7 +77,22 @@ private:
         }
         finish();
         quiet_ = true;  // until the header is accepted, rows below it belong to a refused shape
-        const auto list = words(line);
+        // Labels may stand anywhere on a shape line; the rest reads as if they were not there.
+        std::vector<std::string_view> list;
+        std::vector<std::string> labels;
+        for (std::string_view word : words(line)) {
+            if (!isLabel(word)) {
+                list.push_back(word);
+            } else if (const auto problem = labelProblem(word)) {
+                error(number, *problem);
+            } else {
+                labels.emplace_back(word.substr(1));
+            }
+        }
+        if (list.empty()) {
+            if (!labels.empty()) error(number, "a label stands on the 'shape' line it names");
+            return;
+        }
         if (list[0] != "shape") {
             return error(number, "expected 'shape ID [colour C]', found '" + std::string(list[0]) + "'");
         }
@@ -92,6 +111,11 @@ private:
         }
         current_ = PendingShape{*id, colour, number, {}, false};
         quiet_ = false;
+        if (labels.empty()) return;
+        images_.names().describe(kGroup, "shape ids, the SHPE (and ShCl) resources of the .shapes sources");
+        for (const std::string& label : labels) {
+            images_.names().add(kGroup, label, *id, comment, source_.name, number, diagnostics_);
+        }
     }
 
     void addRow(std::string_view row, int64_t number) {

@@ -12,6 +12,9 @@
 //     1280 255 3                                   period count (or note), amplitude, ticks
 //     rest 2 / slide C5 C7 6 200 1                 silence; 6 tones from C5 to C7
 //
+// A label "@name" on a "sampled" or "tones" line names the sound id in the group SoundId
+// (Names.h); when both blocks of an id carry labels, they must agree.
+//
 // Sampled sounds are rendered here, at 22,254.54 samples a second, 8-bit unsigned. Every step
 // of the sample path is integer arithmetic (fixed-point phases, a sine table and 2^x computed
 // from series at fixed precision, noise from a xorshift generator with a fixed seed), so the
@@ -33,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Names.h"
 #include "SourceFormat.h"
 #include "SourceText.h"
 #include "Truncate.h"
@@ -210,6 +214,8 @@ std::optional<int64_t> parseNote(std::string_view text) {
 
 using Token = LineToken;
 
+const std::string kGroup = "SoundId";   // the group the labels of block lines name
+
 // ---- The recipe model ---------------------------------------------------------------------
 
 enum class Wave { square, triangle, saw, sine, noise };
@@ -272,10 +278,11 @@ public:
     void run() {
         forEachLine(source_.text, [this](std::string_view line, int64_t number) {
             std::vector<Token> tokens;
-            if (!splitStatement(line, tokens))
+            std::string comment;
+            if (!splitStatement(line, tokens, &comment))
                 fail(number, "unterminated \"");
             else if (!tokens.empty())
-                handle(tokens, number);
+                handle(tokens, comment, number);
         });
         finish();
     }
@@ -296,14 +303,44 @@ private:
         return false;
     }
 
-    void handle(const std::vector<Token>& tokens, int64_t line) {
+    void handle(std::vector<Token> tokens, const std::string& comment, int64_t line) {
+        // Labels may stand anywhere on a block's first line; the rest reads as if they were not there.
+        std::vector<std::string> labels;
+        for (auto it = tokens.begin(); it != tokens.end();) {
+            if (it->quoted || !isLabel(it->text)) {
+                ++it;
+                continue;
+            }
+            if (const auto problem = labelProblem(it->text)) error(line, *problem);
+            else labels.push_back(it->text.substr(1));
+            it = tokens.erase(it);
+        }
+        if (tokens.empty()) {
+            if (!labels.empty()) error(line, "a label stands on the 'sampled' or 'tones' line it names");
+            return;
+        }
         const std::string& head = tokens[0].text;
         if (tokens[0].quoted) return fail(line, "a line starts with a word, not a quoted text");
-        if (head == "sampled") return startSampled(tokens, line);
-        if (head == "tones") return startTones(tokens, line);
+        if (head == "sampled" || head == "tones") {
+            if (head == "sampled") startSampled(tokens, line);
+            else startTones(tokens, line);
+            // A block refused at its first line has no id to name (the refusal is reported).
+            if (sound_ && !sound_->bad) nameSound(labels, sound_->id, comment, line);
+            if (tones_ && !tones_->bad) nameSound(labels, tones_->id, comment, line);
+            return;
+        }
+        if (!labels.empty()) return fail(line, "a label stands on a 'sampled' or 'tones' line, naming its sound id");
         if (sound_) return sampledStatement(tokens, line);
         if (tones_) return toneStatement(tokens, line);
         error(line, "expected 'sampled ID \"NAME\" priority P' or 'tones ID', found '" + head + "'");
+    }
+
+    // Gives sound `id` the names of a block line's labels.
+    void nameSound(const std::vector<std::string>& labels, int64_t id, const std::string& comment, int64_t line) {
+        if (labels.empty()) return;
+        NameTable& names = images_.names();
+        names.describe(kGroup, "sound ids, the SMSD and SOND resources of the .sound sources");
+        for (const std::string& label : labels) names.add(kGroup, label, id, comment, source_.name, line, diagnostics_);
     }
 
     // ---- values

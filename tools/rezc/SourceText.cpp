@@ -43,12 +43,14 @@ std::optional<int64_t> integer(std::string_view text) {
     return value;
 }
 
-bool splitStatement(std::string_view line, std::vector<LineToken>& tokens) {
+bool splitStatement(std::string_view line, std::vector<LineToken>& tokens, std::string* comment) {
+    if (comment) comment->clear();
     for (size_t i = 0; i < line.size();) {
         const char c = line[i];
         if (isSpace(c)) {
             ++i;
         } else if (c == ';') {
+            if (comment) *comment = std::string(trim(line.substr(i + 1)));
             break;
         } else if (c == '"') {
             LineToken token{"", true};

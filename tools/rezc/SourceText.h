@@ -30,7 +30,8 @@ struct LineToken {
 };
 
 // Splits a line of the statement sources (.picture, .sound) into words and "quoted" texts,
-// dropping the comment from ";" to the end of the line. Inside quotes a backslash before " or
+// dropping the comment from ";" to the end of the line; when `comment` is given, it is set to
+// the comment's text (trimmed, empty when there is none). Inside quotes a backslash before " or
 // before another backslash makes that character plain text. Returns false when a quote is not
 // closed; `tokens` then holds the tokens before it.
-bool splitStatement(std::string_view line, std::vector<LineToken>& tokens);
+bool splitStatement(std::string_view line, std::vector<LineToken>& tokens, std::string* comment = nullptr);
