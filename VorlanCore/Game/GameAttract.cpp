@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Draw/Fonts.h"
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Toolbox/HostEvent.h"
 #include "Draw/QuickDraw.h"
@@ -54,7 +55,7 @@ void GameRules::run() {
             tb->flushEvents();
             gInWave = false;
             drawTitle();
-            drawMessage(257);
+            drawMessage(StringId::titlePrompt);
             gReturnKey = false;
             if (attractContinues()) {
                 drawInstructionFrame();
@@ -105,15 +106,15 @@ void GameRules::newGame() {
     gScore = 0;
     gScores[0] = 0;
     gPlayer = false;
-    gNextLife = glob(20) * 1000;
+    gNextLife = glob(GlobOffset::firstExtraLife) * 1000;
     gSavedNextLife[0] = gNextLife;
-    gParTime = glob(0);
+    gParTime = glob(GlobOffset::firstParTime);
     gSavedPar[0] = gParTime;
     gWave = 1;
     gSavedWave[0] = gWave;
-    gLives = glob(4);
+    gLives = glob(GlobOffset::startingLives);
     gSavedLives[0] = gLives;
-    gBombs = glob(10);
+    gBombs = glob(GlobOffset::startingBombs);
     gSavedBombs[0] = gBombs;
     gSavedElapsed[0] = 0;
     gSavedClock[0] = 0;
@@ -147,8 +148,8 @@ bool GameRules::attractInterrupted() {
         }
     }
     // Left alone long enough, the attract sequence turns into a silent demo.
-    if (tick() - gLastInput > glob(34)) {
-        playSound(5);
+    if (tick() - gLastInput > glob(GlobOffset::demoIdleWait)) {
+        playSound(SoundId::throughGate);
         gBarX = 57;
         gSilentDemo = true;
         gDemo = true;
@@ -176,7 +177,7 @@ void GameRules::showInstructions() {
     tb->flushEvents();
     gInWave = false;
     drawTitle();
-    drawMessage(256);
+    drawMessage(StringId::instructionsPrompt);
     gReturnKey = false;
     port().bkPat = Pattern::white;
 
@@ -205,7 +206,7 @@ void GameRules::showInstructions() {
                     stirSeed();
                     if (gAbort || attractInterrupted() || gQuit || gReturnKey) break;
                 }
-                if (n >= glob(12) || gReturnKey || gQuit || gDemo) break;
+                if (n >= glob(GlobOffset::instructionPages) || gReturnKey || gQuit || gDemo) break;
             }
         }
     }
@@ -229,8 +230,8 @@ void GameRules::drawTitle() {
     p.txMode = gTextMode;
     p.txFace = gColor ? Style::outline : Style();
     if (gColor) {
-        p.fgColor = mscColor(3);
-        p.bkColor = mscColor(4);
+        p.fgColor = mscColor(ColorEntry::title);
+        p.bkColor = mscColor(ColorEntry::titleBackground);
     }
     p.pnLoc = Point(20, 20);
     qd().drawString("Vorlan");
@@ -238,7 +239,7 @@ void GameRules::drawTitle() {
     p.txSize = 12;
     p.txFace = Style::bold;
     if (gColor) {
-        p.fgColor = mscColor(5);
+        p.fgColor = mscColor(ColorEntry::titleCredit);
         p.bkColor = RGBColor::black;
     }
     qd().drawString(kCredit);
@@ -251,7 +252,7 @@ void GameRules::drawMessage(int64_t id) {
     p.txFont = 0;
     p.txMode = gTextMode;
     p.txSize = 12;
-    mscFore(6);
+    mscFore(ColorEntry::attractPrompt);
     const std::string message = text(getString(id));
     p.pnLoc = Point(256 - qd().stringWidth(message) / 2, gPlayBottom - 5);
     qd().drawString(message);
@@ -308,7 +309,7 @@ void GameRules::drawHallOfFame() {
     p.txSize = 12;
     p.txFace = Style();
     p.txMode = gTextMode;
-    mscFore(7);
+    mscFore(ColorEntry::hallOfFameTitle);
     p.pnLoc = Point(150, 92);
     qd().drawString("The Vorlan Hall Of Fame :");
     if (attractContinues()) {
@@ -316,10 +317,10 @@ void GameRules::drawHallOfFame() {
         p.txSize = 9;
         p.txFace = Style::bold;
         p.pnLoc = Point(32, 112);
-        mscFore(8);
+        mscFore(ColorEntry::todaysHeading);
         qd().drawString("Today's High Scores");
         p.pnLoc = Point(32, 167);
-        mscFore(10);
+        mscFore(ColorEntry::allTimeHeading);
         qd().drawString("All-Time High Scores");
         p.txFace = Style();
         drawTodayScores();
@@ -332,11 +333,11 @@ void GameRules::drawHallOfFame() {
 }
 
 void GameRules::drawTodayScores() {
-    if (gTodayH) drawScoreTable(*gTodayH, 3, 129, mscColor(9));
+    if (gTodayH) drawScoreTable(*gTodayH, 3, 129, mscColor(ColorEntry::todaysEntries));
 }
 
 void GameRules::drawAllTimeScores() {
-    if (gAllTimeH) drawScoreTable(*gAllTimeH, 10, 184, mscColor(11));
+    if (gAllTimeH) drawScoreTable(*gAllTimeH, 10, 184, mscColor(ColorEntry::allTimeEntries));
 }
 
 void GameRules::drawScoreTable(ScoreTable& table, int64_t rows, int64_t top, RGBColor color) {
@@ -355,7 +356,7 @@ void GameRules::drawScoreTable(ScoreTable& table, int64_t rows, int64_t top, RGB
             if (rank > count) break;
             const int64_t v = top + 11 * r - 14;
             const bool highlighted = rank == reached;
-            if (gColor) p.fgColor = highlighted ? mscColor(23) : color;
+            if (gColor) p.fgColor = highlighted ? mscColor(ColorEntry::tableHighlight) : color;
             p.txFace = Style();
 
             p.pnLoc = Point(x0 + 30, v);
@@ -415,9 +416,9 @@ void GameRules::drawNumRight(int64_t value, int64_t width, bool white) {
 void GameRules::showDemoBanner() {
     if (!gDemo) return;
     setScorePort();
-    mscFore(31);
+    mscFore(ColorEntry::demoBanner);
     port().txMode = gTextMode;
-    drawCentered(text(getString(258)), 30);
+    drawCentered(text(getString(StringId::demoBanner)), 30);
     foreBlack();
     setGamePort();
 }
@@ -439,11 +440,11 @@ void GameRules::playerReady() {
     p.txSize = 24;
     p.txFace = Style();
     p.txMode = gTextMode;
-    mscFore(25);
+    mscFore(ColorEntry::playerReady);
     drawCentered(gPlayer ? "Player 2 ready" : "Player 1 ready", 130);
     p.txFont = 0;
     p.txSize = 12;
-    mscFore(26);
+    mscFore(ColorEntry::clickToGo);
     drawCentered("Click mouse to go", 160);
 
     gPaused = true;
@@ -454,7 +455,7 @@ void GameRules::playerReady() {
         tb->getNextEvent(Toolbox::everyEvent, gEvent);
         if (gEvent.what == Toolbox::keyDown) handleKey(false);
         if (gEvent.what == Toolbox::mouseDown) break;
-        if (tick() - start >= glob(32) || gAbort || gQuit) break;
+        if (tick() - start >= glob(GlobOffset::readyWait) || gAbort || gQuit) break;
     }
     gPaused = false;
     // The wait is not wave time.
@@ -485,7 +486,7 @@ void GameRules::pollEvents() {
 
 void GameRules::demoControl() {
     const int64_t now = tick();
-    if (now - gDemoStart >= glob(36)) {
+    if (now - gDemoStart >= glob(GlobOffset::demoLength)) {
         gAbort = true;
         return;
     }
@@ -501,7 +502,8 @@ void GameRules::demoControl() {
         for (int64_t i = 1; i <= maxItemSlot(); ++i) {
             const ItemRec& item = gItems[i];
             if (item.r.top == -2) continue;
-            if (item.kind != 4 && item.kind != 55 && item.kind < 100) continue;
+            if (item.kind != ShapeId::crystal && item.kind != ShapeId::bombPickup && item.kind < kFirstBonusKind)
+                continue;
             const int64_t dv = item.r.top - gShip.top;
             const int64_t dh = item.r.left - gShip.left;
             const int64_t distance = s32(dv * dv + dh * dh);
@@ -518,8 +520,8 @@ void GameRules::demoControl() {
     for (int64_t i = 1; i <= maxNastySlot(); ++i) {
         const NastyRec& n = gNasties[i];
         if (n.r.top == -2) continue;
-        if (n.kind == 12) ++count12;
-        if (n.kind == 16) bonusCarrier = i;
+        if (n.kind == NastyKind::armour) ++count12;
+        if (n.kind == NastyKind::bounty) bonusCarrier = i;
     }
     if (count12 >= 2 && bonusCarrier == 0 && s16(random()) > 25000) smartBomb();
 
@@ -537,12 +539,12 @@ void GameRules::demoControl() {
         if (!(gZodivors == 0 && atPortal)) gDemoTarget = carrier;
     }
 
-    const int64_t gain = glob(38);
+    const int64_t gain = glob(GlobOffset::demoPilotGain);
     gShipDH = s32((gDemoTarget.h - gShip.left) * gain);
     gShipDV = s32((gDemoTarget.v - gShip.top) * gain);
     // Close to the target the pilot would crawl; the velocity is scaled up so that its smaller
     // component reaches the pilot's speed (moveShip then applies the ship's speed limit).
-    const int64_t speed = globLong(40);
+    const int64_t speed = globLong(GlobOffset::demoPilotSpeed);
     if (std::abs(gShipDH) < speed && std::abs(gShipDV) < speed) {
         int64_t m = std::abs(gShipDV) <= std::abs(gShipDH) ? gShipDV : gShipDH;
         if (std::abs(m) < 256) m = m < 0 ? -256 : 256;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Toolbox/HostEvent.h"
 #include "Draw/QuickDraw.h"
@@ -49,7 +50,7 @@ void GameRules::shipDies() {
         drawItems();
     }
 
-    eraseShape(1, gShip.topLeft());
+    eraseShape(ShapeId::ship, gShip.topLeft());
     if (gColor) {
         drawPortals();
         drawGate(gGateX);
@@ -73,12 +74,12 @@ void GameRules::shipDies() {
     drawGate(gGateX);
     playerReady();
     resetObjects();
-    drawShape(1, gShip.topLeft());
+    drawShape(ShapeId::ship, gShip.topLeft());
     redrawItems();
 }
 
 void GameRules::deathAnimation() {
-    playSound(3);
+    playSound(SoundId::shipExplosion);
     setGamePort();
     qd().penNormal();
     port().pnMode = Mode::patXor;
@@ -91,7 +92,7 @@ void GameRules::deathAnimation() {
             for (int64_t i = 1; i < rings; ++i) {
                 r.inset(-5, -5);
                 qd().frameOval(r);
-                pauseMillis(glob(26));
+                pauseMillis(glob(GlobOffset::deathRingPause));
             }
         }
     }
@@ -102,7 +103,7 @@ void GameRules::deathAnimation() {
 // ---------------------------------------------------------------------------------------------
 
 void GameRules::gameOver() {
-    playSound(9);
+    playSound(SoundId::gameOver);
     setGamePort();
     GrafPort& p = port();
     if (gTwoPlayer && !gDemo) {
@@ -112,11 +113,11 @@ void GameRules::gameOver() {
         p.txMode = gTextMode;
         fillBlack(tlbr(50, 191, 90, 321));
         p.pnLoc = vh(80, 196);
-        mscFore(27);
+        mscFore(ColorEntry::gameOverPlayer);
         qd().drawString(gPlayer ? "Player 2" : "Player 1");
     }
     if (gColor) {
-        p.bkColor = mscColor(29);
+        p.bkColor = mscColor(ColorEntry::gameOverLetters);
         p.fgColor = RGBColor::black;
     }
 
@@ -227,9 +228,9 @@ void GameRules::enterName(ScoreTable& table, int64_t rank) {
     p.txFont = 2;
     p.txSize = 18;
     p.txMode = gTextMode;
-    mscFore(19);
+    mscFore(ColorEntry::highScoreCongratulations);
     if (gSampled) tb->soundKit->sndMode(1);
-    playSound(allTime ? 16 : 15);
+    playSound(allTime ? SoundId::hallOfFame : SoundId::todaysName);
 
     if (gTwoPlayer) {
         p.pnLoc = vh(50, 10);
@@ -247,17 +248,17 @@ void GameRules::enterName(ScoreTable& table, int64_t rank) {
     p.pnLoc = vh(200, 68);
     p.txSize = 12;
     p.txFont = 0;
-    mscFore(20);
+    mscFore(ColorEntry::namePrompt);
     qd().drawString("Please enter your name : ");
     p.pnSize = Point(1, 1);
     p.pnPat = Pattern::white;
     p.pnMode = Mode::patCopy;
     if (gColor) {
-        gPat1->index = qd().color2Index(mscColor(21));
+        gPat1->index = qd().color2Index(mscColor(ColorEntry::nameBox));
         p.pnPixPat = gPat1;
     }
     qd().frameRect(tlbr(180, 60, 210, 452));
-    mscFore(22);
+    mscFore(ColorEntry::nameTyped);
 
     // The typed characters follow the prompt, at the pen. Position n (1-based) is where the
     // next character goes.

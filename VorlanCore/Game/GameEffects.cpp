@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Game/NastyKinds.h"
 #include "Draw/QuickDraw.h"
@@ -17,7 +18,7 @@ namespace {
 // A bomb lasts this many updates: the clear-out, then the flashes.
 constexpr int64_t kBombSteps = 10;
 
-constexpr int64_t kFragmentShape = 54;
+constexpr int64_t kFragmentShape = ShapeId::shrapnelFragment;
 constexpr int64_t kFragments = 16;
 
 // Each burst move takes this much off the burst's travel budget (one step of a fragment).
@@ -35,11 +36,11 @@ int64_t fartherOf(int64_t a, int64_t b) { return std::abs(b) > std::abs(a) ? b :
 void GameRules::smartBomb() {
     if (gBombFlash != 0 || !gInWave || gBombs < 1) {
         // Only an empty bomb store during a wave answers with the "no bomb" sound.
-        if (gBombs == 0 && gInWave) playSound(19);
+        if (gBombs == 0 && gInWave) playSound(SoundId::noBombs);
         return;
     }
     gBombFlash = kBombSteps;
-    playSound(18);
+    playSound(SoundId::smartBomb);
     gBombs -= 1;
     // The counter in the score bar (at most four icons); the game port is current afterwards.
     // Nothing is cleared yet: the next update does that.
@@ -85,7 +86,7 @@ void GameRules::updateSmartBomb() {
         // resting against a wall would otherwise stay invisible.
         setGamePort();
         qd().fillCRect(gPlayRect, gPat2);
-        if (gInWave) drawShape(1, gShip.topLeft());
+        if (gInWave) drawShape(ShapeId::ship, gShip.topLeft());
         initTasks();
         return;
     }
@@ -117,7 +118,7 @@ void GameRules::flashPlayfield() {
 // ---------------------------------------------------------------------------------------------
 
 void GameRules::hitKind10(int64_t top, int64_t left) {
-    playSound(17);
+    playSound(SoundId::shrapnelBurst);
     setGamePort();
     // A burst still flying is called back: all sixteen fragments restart from the new point.
     for (int64_t j = 1; j <= kFragments; ++j) {
@@ -174,7 +175,7 @@ void GameRules::wipeScreen() {
     p.pnPixPat = nullptr;
     auto ink = std::make_shared<PixPat>();
     // The pause between frames (68020 timing only, and never under the lockstep clock).
-    auto frameWait = [this] { pauseMillis(glob(28)); };
+    auto frameWait = [this] { pauseMillis(glob(GlobOffset::wipeStepPause)); };
 
     // Opening: rings grow out of the centre. Colour runs through a drifting rainbow at full
     // speed; monochrome draws fewer, wider white rings with a pause between them.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Toolbox/LockstepClock.h"
 #include "Draw/QuickDraw.h"
@@ -63,8 +64,8 @@ void GameRules::initGame() {
     loadShapes();
     initBurstTable();
     loadResources();
-    gMaxSpeed = glob(16) * 65536;
-    gMouseDiv = glob(14);
+    gMaxSpeed = glob(GlobOffset::shipSpeedLimit) * 65536;
+    gMouseDiv = glob(GlobOffset::mouseDivisor);
     gIs020 = tb->is68020;
     gBarX = 57;
     {
@@ -88,10 +89,10 @@ void GameRules::setupScreen() {
     const Rect gameRect = tlbr(0, 0, 321, 512);
     const Rect screenRect = tlbr(0, 0, 342, 512);
     if (gColor) {
-        gPat1->index = qd().color2Index(mscColor(35));
+        gPat1->index = qd().color2Index(mscColor(ColorEntry::recolouredFill));
         gPat2->index = qd().color2Index(RGBColor::black);
         gPat3->index = qd().color2Index(RGBColor::white);
-        gPat4->index = qd().color2Index(mscColor(18));
+        gPat4->index = qd().color2Index(mscColor(ColorEntry::laserBeam));
         gTextMode = 1;
         gPenMode = 8;
         qd().openPort(gCGamePort);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Game/NastyKinds.h"
 #include "Resources/ResourceManager.h"
@@ -45,7 +46,7 @@ void GameRules::spawnNasties() {
 
         NastyRec& n = gNasties[s];
         n.kind = kind;
-        playSound(10);
+        playSound(SoundId::nastyAppears);
         n.unused = 0;
         n.frame = 1;
         n.dh = 0;
@@ -61,7 +62,7 @@ void GameRules::spawnNasties() {
     }
 }
 
-void GameRules::enterShrinker(int64_t i) {
+void GameRules::enterSplitter(int64_t i) {
     gNasties[i].turnH = 0;
     gNum9 += 1;
 }

@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Game/NastyKinds.h"
 #include "Draw/QuickDraw.h"
@@ -78,7 +79,7 @@ void GameRules::moveLancer(int64_t i, Rect& /*drawnAt*/) {
     }
 }
 
-void GameRules::moveShrinker(int64_t i, Rect& drawnAt) {
+void GameRules::moveSplitter(int64_t i, Rect& drawnAt) {
     NastyRec& n = gNasties[i];
     if (n.turnH < 1) {
         if (random() >= nastyKind(n.kind).newCourseAt) start9(i);
@@ -119,11 +120,11 @@ const NastRec& GameRules::nastRec(int64_t kind) const {
 // Weapons
 // ---------------------------------------------------------------------------------------------
 
-void GameRules::fire1(int64_t i) { aimedFire(i, 30001, 11, 18); }
+void GameRules::fire1(int64_t i) { aimedFire(i, 30001, 11, ShapeId::gunnerPellet); }
 
-void GameRules::fire6(int64_t i) { aimedFire(i, 28001, 18, 23); }
+void GameRules::fire6(int64_t i) { aimedFire(i, 28001, 18, ShapeId::bruteShell); }
 
-void GameRules::fire8(int64_t i) { aimedFire(i, 20001, 13, 32); }
+void GameRules::fire8(int64_t i) { aimedFire(i, 20001, 13, ShapeId::skulkerDart); }
 
 void GameRules::aimedFire(int64_t i, int64_t threshold, int64_t span, int64_t shape) {
     const NastyRec& n = gNasties[i];
@@ -143,7 +144,7 @@ void GameRules::fire2(int64_t i) {
     if (random() < 30501) return;
     const int64_t a = scaledRandom(21);
     // Always down and to the right; these bullets bounce off the walls.
-    fireBullet(i, 17, a, 20 - a);
+    fireBullet(i, ShapeId::ricochetHoop, a, 20 - a);
 }
 
 void GameRules::fireBullet(int64_t i, int64_t shape, int64_t dh, int64_t dv) {
@@ -152,7 +153,7 @@ void GameRules::fireBullet(int64_t i, int64_t shape, int64_t dh, int64_t dv) {
     while (j <= maxBulletSlot() && gBullets[j].r.top != -2) ++j;
     // A full table: the shot is lost, silently (its random numbers are spent all the same).
     if (j > maxBulletSlot()) return;
-    playSound(12);
+    playSound(SoundId::nastyShot);
     BulletRec& b = gBullets[j];
     b.shape = shape;
     b.r = shapeBoundsOrZero(shape).offsetBy(n.r.left + 6, n.r.top + 6);
@@ -175,10 +176,10 @@ void GameRules::layMine(int64_t i) {
             n.r.left < item.right)
             return;
     }
-    playSound(13);
+    playSound(SoundId::mineLaid);
     gItems[j].r = n.r;
-    gItems[j].kind = 20;
-    drawItem(20, n.r);
+    gItems[j].kind = ShapeId::laidMine;
+    drawItem(ShapeId::laidMine, n.r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,7 +191,7 @@ void GameRules::startLaser(int64_t i) {
     n.beamLen = 8;
     n.beamGrow = 30;
     n.beam = tlbr(0, 0, 16, 16);
-    playSound(14);
+    playSound(SoundId::laser);
     n.horiz = random() < 0;
     drawLaser(n.beamLen, n.r, n.horiz);
     n.beam.offset(n.r.left, n.r.top);
@@ -199,7 +200,7 @@ void GameRules::startLaser(int64_t i) {
 void GameRules::growLaser(int64_t i) {
     NastyRec& n = gNasties[i];
     if (gSampled)
-        playSound(14);
+        playSound(SoundId::laser);
     else
         playTone(100, 1, true);
     eraseLaser(n.beamLen, n.r, n.horiz);
@@ -308,7 +309,7 @@ bool GameRules::moveBullets(const Rect& ship, int64_t count, int64_t playBottom,
         }
 
         if (wallH || wallV) {
-            if (b.shape != 17) {
+            if (b.shape != ShapeId::ricochetHoop) {
                 b.r.top = -2;
                 continue;
             }
@@ -359,7 +360,7 @@ void GameRules::killNasty(int64_t i) {
     if (info.hit) {
         (this->*info.hit)(i);
     } else {
-        playSound(8);
+        playSound(SoundId::nastyKilled);
         eraseShape(nastFrame(n.kind, n.frame), n.r.topLeft());
         addExplosion(n.r.topLeft());
         if (info.killed) (this->*info.killed)(i);
@@ -373,27 +374,27 @@ void GameRules::hitKind12(int64_t i) {
     NastyRec& n = gNasties[i];
     n.turnH -= 1;
     if (n.turnH >= 1) {
-        playSound(21);
+        playSound(SoundId::armourHit);
         return;
     }
-    playSound(22);
+    playSound(SoundId::armourDestroyed);
     eraseShape(nastFrame(n.kind, n.frame), n.r.topLeft());
     n.r.top += 8;
     n.r.left += 8;
     addExplosion(n.r.topLeft());
     n.r.top = -2;
-    addScore(nastRec(12).score);
+    addScore(nastRec(NastyKind::armour).score);
     gNum12 -= 1;
 }
 
 void GameRules::hitKind9(int64_t i) {
     NastyRec& n = gNasties[i];
-    playSound(23);
+    playSound(SoundId::splitterHit);
     if (n.turnH == 0) {
         eraseShape(nastFrame(n.kind, n.frame), n.r.topLeft());
         n.r.inset(5, 5);
         n.frame = 4;
-        drawShape(nastFrame(9, 4), n.r.topLeft());
+        drawShape(nastFrame(NastyKind::splitter, 4), n.r.topLeft());
     }
     // Another hit while small starts the countdown afresh.
     n.turnH = 60;
@@ -412,7 +413,10 @@ void GameRules::hitKind5(int64_t i) {
 
 namespace {
 
-// The shape shown for an explosion step: 12, 13, 14, then 13 and 12 again for steps 15 and 16.
+// The shape shown for an explosion step: the flash, the ring and the debris (steps 12, 13, 14 are
+// those shapes' ids), then the ring and the flash again for steps 15 and 16.
+static_assert(kFirstExplosionStep == ShapeId::explosionFlash && ShapeId::explosionRing == 13 &&
+              ShapeId::explosionDebris == 14 && kLastExplosionStep == 16);
 int64_t sparkShape(int64_t step) { return step < 15 ? step : 28 - step; }
 
 }  // namespace
@@ -422,9 +426,9 @@ void GameRules::addExplosion(Point p) {
         SparkRec& spark = gSparks[s];
         if (spark.shape != -2) continue;
         spark.pos = p;
-        spark.shape = 12;
+        spark.shape = kFirstExplosionStep;
         spark.count = 0;
-        drawShape(12, p);
+        drawShape(ShapeId::explosionFlash, p);
         return;
     }
     // All eight in use: this explosion is not shown.
@@ -438,14 +442,14 @@ void GameRules::animateSparks() {
         spark.count += 1;
         if (spark.count != 3) {
             // Colour pop-ups are repainted while they show, as other objects pass over them.
-            if (gColor && spark.shape >= 17) drawPopup(spark.shape, spark.pos.v, spark.pos.h);
+            if (gColor && spark.shape >= kFirstPopupCode) drawPopup(spark.shape, spark.pos.v, spark.pos.h);
             continue;
         }
-        if (spark.shape < 17)
+        if (spark.shape < kFirstPopupCode)
             eraseShape(sparkShape(spark.shape), spark.pos);
         else
             erasePopup(spark.shape, spark.pos.v, spark.pos.h);
-        if (spark.shape < 16) {
+        if (spark.shape < kLastExplosionStep) {
             spark.shape += 1;
             spark.count = 0;
             drawShape(sparkShape(spark.shape), spark.pos);

@@ -214,9 +214,9 @@ public:
     void start16(int64_t i);
     // Runs the start rule of the nasty's kind (kinds without one keep their velocity).
     void startKind(int64_t i);
-    // The entry steps of the shrinker and the armoured nasty: the shrink countdown or the hit
+    // The entry steps of the splitter and the armoured nasty: the shrink countdown or the hit
     // points in turnH, and the count of the kind alive.
-    void enterShrinker(int64_t i);
+    void enterSplitter(int64_t i);
     void enterArmour(int64_t i);
     void swerve3(int64_t i);
     void swerve5(int64_t i);
@@ -236,9 +236,9 @@ public:
 
     // One move of every live nasty, by its kind's row (Game/NastyKinds.h).
     void moveNasties();
-    // The moves of their own of the laser nasty and the shrinker; `drawnAt` as in NastyKindInfo.
+    // The moves of their own of the lancer and the splitter; `drawnAt` as in NastyKindInfo.
     void moveLancer(int64_t i, Rect& drawnAt);
-    void moveShrinker(int64_t i, Rect& drawnAt);
+    void moveSplitter(int64_t i, Rect& drawnAt);
     void bounceNasty(int64_t i);
     void fire1(int64_t i);
     void fire2(int64_t i);
@@ -261,7 +261,7 @@ public:
     void hitKind12(int64_t i);
     void hitKind9(int64_t i);
     void hitKind5(int64_t i);
-    // The splitter's death: its shrapnel burst from its box's top-left corner (hitKind10).
+    // The shrapnel nasty's death: its burst from its box's top-left corner (hitKind10).
     void releaseBurst(int64_t i);
     void addExplosion(Point p);
     void animateSparks();

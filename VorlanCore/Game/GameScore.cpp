@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Draw/QuickDraw.h"
 #include "Truncate.h"
@@ -19,7 +20,9 @@
 namespace {
 
 // The text of a pop-up: "Lost !" for a lost bonus carrier, otherwise the points it stands for.
-std::string popupText(int64_t code) { return code == 49 ? "Lost !" : std::to_string(s32(code * 100)); }
+std::string popupText(int64_t code) {
+    return code == kLostPopupCode ? "Lost !" : std::to_string(s32(code * 100));
+}
 
 }  // namespace
 
@@ -39,7 +42,7 @@ void GameRules::addScore(int64_t points) {
     showScore();
     while (gScore >= gNextLife) {
         // The step between extra lives widens as the waves go on.
-        const int64_t step = gWave < 11 ? glob(20) : gWave <= 25 ? glob(22) : glob(24);
+        const int64_t step = gWave < 11 ? glob(GlobOffset::firstExtraLife) : gWave <= 25 ? glob(GlobOffset::extraLifeStepMiddle) : glob(GlobOffset::extraLifeStepLate);
         const int64_t next = gNextLife + step * 1000;
         // A threshold that would not rise (custom constants) or would wrap past the 32-bit range
         // would hand out lives without end: no further extra lives are given then.
@@ -47,7 +50,7 @@ void GameRules::addScore(int64_t points) {
         gNextLife = next;
         gLives = s16(gLives + 1);
         drawLives();
-        playSound(6);
+        playSound(SoundId::extraLife);
     }
 }
 
@@ -72,7 +75,7 @@ void GameRules::drawScoreBar() {
     // Labels, slanted while the turbo timing is on.
     const Style face = gTurbo ? Style::italic : Style();
     p.txFace = face;
-    mscFore(15);
+    mscFore(ColorEntry::scoreBarScore);
     p.pnLoc = vh(12, gBarX);
     if (gDemo || !gTwoPlayer) {
         qd().drawString("Score :");
@@ -82,10 +85,10 @@ void GameRules::drawScoreBar() {
         qd().drawString(gPlayer ? "Player1:" : "Player2:");
     }
     p.txFace = Style();
-    mscFore(16);
+    mscFore(ColorEntry::scoreBarWave);
     p.pnLoc = vh(12, gBarX + 262);
     qd().drawString("Wave:");
-    mscFore(17);
+    mscFore(ColorEntry::scoreBarTime);
     p.pnLoc = vh(12, gBarX + 325);
     qd().drawString("Time:");
 
@@ -98,7 +101,7 @@ void GameRules::drawScoreBar() {
 
     setScorePort();
     p.pnLoc = vh(12, gBarX + 342);
-    mscFore(17);
+    mscFore(ColorEntry::scoreBarTime);
     drawTime(0);
     drawBombs();
 
@@ -109,7 +112,7 @@ void GameRules::drawScoreBar() {
 void GameRules::showScore() {
     setScorePort();
     GrafPort& p = port();
-    mscFore(15);
+    mscFore(ColorEntry::scoreBarScore);
     if (gTurbo) {
         p.pnLoc = vh(12, gBarX + 53);
         p.txFace = Style::italic;
@@ -124,7 +127,7 @@ void GameRules::showScore() {
 void GameRules::showOtherScore() {
     setScorePort();
     GrafPort& p = port();
-    mscFore(15);
+    mscFore(ColorEntry::scoreBarScore);
     if (gTurbo) {
         p.pnLoc = vh(12, 452);
         p.txFace = Style::italic;
@@ -141,7 +144,7 @@ void GameRules::drawLives() {
     fillBlack(tlbr(0, gBarX + 116, 17, gBarX + 196));
     // The life in play is not shown, and at most four icons fit.
     const int64_t icons = std::min<int64_t>(gLives - 1, 4);
-    for (int64_t i = 0; i < icons; ++i) drawShape(1, vh(0, gBarX + 116 + 20 * i));
+    for (int64_t i = 0; i < icons; ++i) drawShape(ShapeId::ship, vh(0, gBarX + 116 + 20 * i));
     setGamePort();
 }
 
@@ -149,7 +152,7 @@ void GameRules::drawBombs() {
     setScorePort();
     fillBlack(tlbr(0, gBarX + 194, 17, gBarX + 258));
     const int64_t icons = std::min<int64_t>(gBombs, 4);
-    for (int64_t i = 0; i < icons; ++i) drawShape(55, vh(0, gBarX + 194 + 16 * i));
+    for (int64_t i = 0; i < icons; ++i) drawShape(ShapeId::smartBomb, vh(0, gBarX + 194 + 16 * i));
     setGamePort();
 }
 
@@ -206,7 +209,7 @@ void GameRules::drawPopup(int64_t code, int64_t v, int64_t h) {
     // The frame is drawn with the plain black pattern, coloured by the foreground.
     qd().penNormal();
     p.pnMode = gPenMode;
-    mscFore(30);
+    mscFore(ColorEntry::scorePopupFrame);
     qd().frameRect(tlbr(v, h, v + 11, h + width + 6));
     p.txSize = 12;
     p.txMode = Mode::srcXor;
@@ -242,14 +245,14 @@ void GameRules::collectBonus(int64_t i) {
 }
 
 void GameRules::bonusLost(int64_t i) {
-    playSound(8);
-    playSound(8);
+    playSound(SoundId::nastyKilled);
+    playSound(SoundId::nastyKilled);
     NastyRec& n = gNasties[i];
-    addPopup(n.r.top, n.r.left, 49);
+    addPopup(n.r.top, n.r.left, kLostPopupCode);
     n.r.top = -2;
     gDemoHasTarget = false;
-    playSound(8);
-    playSound(8);
+    playSound(SoundId::nastyKilled);
+    playSound(SoundId::nastyKilled);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,10 +271,10 @@ void GameRules::waveCompleted() {
     gWaveStart = gClockTick - gWaveStart;
     int64_t time = gWaveStart;
 
-    mscFore(12);
+    mscFore(ColorEntry::waveCompleted);
     p.pnLoc = vh(80, 170);
     qd().drawString("Wave number " + std::to_string(gWave) + " completed.");
-    mscFore(13);
+    mscFore(ColorEntry::timeTaken);
     p.pnLoc = vh(150, 190);
     qd().drawString("Time taken : ");
     p.pnLoc = vh(150, 260);
@@ -281,13 +284,13 @@ void GameRules::waveCompleted() {
     tb->delayUnannounced(80, 0.001);
 
     p.pnLoc = vh(220, 180);
-    mscFore(14);
+    mscFore(ColorEntry::timeBonus);
     if (time >= gParTime) {
         qd().drawString("Sorry, no time bonus !");
     } else {
         qd().drawString("Time bonus : ");
         auto showBonus = [&](int64_t bonus) {
-            mscFore(14);
+            mscFore(ColorEntry::timeBonus);
             p.pnLoc = vh(220, 290);
             drawNumRight(bonus, 50, false);
         };
@@ -297,12 +300,12 @@ void GameRules::waveCompleted() {
         do {
             bonus += 500;
             time = std::min(time + 60, gParTime);
-            mscFore(13);
+            mscFore(ColorEntry::timeTaken);
             p.pnLoc = vh(150, 260);
             drawTime(time);
             showBonus(bonus);
-            playTone(350, 1, false);
-            pauseMillis(glob(30));
+            playTone(SoundId::bonusCount, 1, false);
+            pauseMillis(glob(GlobOffset::bonusCountPause));
             pollEvents();
         } while (time < gParTime && !gAbort && !gQuit);
 
@@ -314,8 +317,8 @@ void GameRules::waveCompleted() {
                 setGamePort();
                 bonus -= 500;
                 showBonus(bonus);
-                playTone(380, 1, false);
-                pauseMillis(glob(30));
+                playTone(SoundId::bonusTally, 1, false);
+                pauseMillis(glob(GlobOffset::bonusCountPause));
                 pollEvents();
             } while (bonus > 0 && !gAbort && !gQuit);
         }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
@@ -54,7 +55,7 @@ void GameRules::drawShapeRGB(int64_t id, Point at, RGBColor rgb) {
 // ---------------------------------------------------------------------------------------------
 
 void GameRules::drawItem(int64_t kind, const Rect& r) {
-    if (kind < 100) {
+    if (kind < kFirstBonusKind) {
         drawShape(kind, Point(r.left, r.top));
         return;
     }
@@ -64,7 +65,7 @@ void GameRules::drawItem(int64_t kind, const Rect& r) {
     p.txSize = 9;
     p.txMode = gTextMode;
     p.txFont = 3;
-    if (gColor) p.fgColor = mscColor(24);
+    if (gColor) p.fgColor = mscColor(ColorEntry::bonusValue);
     qd().drawString(std::to_string(kind));
     p.txSize = 12;
     p.txMode = Mode::srcXor;
@@ -72,7 +73,7 @@ void GameRules::drawItem(int64_t kind, const Rect& r) {
 
 void GameRules::drawCycledItem(const ItemRec& item) {
     if (item.r.top == -2) return;
-    if (gColor && (item.kind == 4 || item.kind == 20))
+    if (gColor && (item.kind == ShapeId::crystal || item.kind == ShapeId::laidMine))
         drawShapeRGB(item.kind, Point(item.r.left, item.r.top), gZodivorRGB);
     else
         drawItem(item.kind, item.r);

@@ -54,8 +54,10 @@ struct ShotRec {
     int64_t dv = 0;
 };
 
-// An item on the field: crystal (4), mine (5), mine laid by a nasty (20), smart-bomb pick-up
-// (55), or a bonus worth `kind` points (100 and above). Collected when r.top is -2.
+// An item on the field. Its kind is the shape it is drawn with (ShapeId::crystal, mine, laidMine,
+// bombPickup), or from kFirstBonusKind up a bonus worth `kind` points, drawn as that number.
+// Collected when r.top is -2.
+inline constexpr int64_t kFirstBonusKind = 100;
 struct ItemRec {
     Rect r;
     int64_t kind = 0;
@@ -83,8 +85,13 @@ struct NastyRec {
     bool operator==(const NastyRec&) const = default;
 };
 
-// An explosion step (shape 12-16) or a score pop-up (shape = value code, 17 and above; 49 is
-// "Lost !"). Free when shape is -2.
+// An explosion step or a score pop-up; free when shape is -2. `shape` is the explosion's step,
+// kFirstExplosionStep to kLastExplosionStep (drawn as shapes 12, 13, 14, 13, 12), or from
+// kFirstPopupCode up a pop-up's value in hundreds of points; kLostPopupCode shows "Lost !".
+inline constexpr int64_t kFirstExplosionStep = 12;
+inline constexpr int64_t kLastExplosionStep = 16;
+inline constexpr int64_t kFirstPopupCode = 17;
+inline constexpr int64_t kLostPopupCode = 49;
 struct SparkRec {
     Point pos;
     int64_t shape = 0;
@@ -257,7 +264,7 @@ struct GameState {
     int64_t gAllTimeRank = 0;   // rank reached in the all-time table, 0 for none
     int64_t gNumItems = 0;      // live item slots of the wave (1 ... gNumItems)
     int64_t gNum12 = 0;         // armoured nasties (kind 12) alive
-    int64_t gNum9 = 0;          // shrinkers (kind 9) alive
+    int64_t gNum9 = 0;          // splitters (kind 9) alive
     int64_t gZodivors = 0;      // crystals still to collect before the gate opens
     int64_t gShipRow = 0;       // top row of the gate strip: 312
     int64_t gBombs = 0;         // smart bombs left

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Game/NastyKinds.h"
 #include "Draw/QuickDraw.h"
@@ -47,7 +48,7 @@ void GameRules::playGame() {
                 waveCompleted();
                 if (!gAbort && !gQuit) {
                     gWave += 1;
-                    if (gParTime < glob(18)) gParTime += glob(2);
+                    if (gParTime < glob(GlobOffset::parTimeCeiling)) gParTime += glob(GlobOffset::parTimeStep);
                     showWave();
                 }
             }
@@ -72,7 +73,7 @@ void GameRules::startWave(bool first) {
     resetScreen();
     if (first) playerReady();
     resetObjects();
-    drawShape(1, gShip.topLeft());
+    drawShape(ShapeId::ship, gShip.topLeft());
     setDeadlyRects();
     placeItems();
     gDemoHasTarget = false;
@@ -104,14 +105,14 @@ void GameRules::resetScreen() {
 }
 
 void GameRules::drawGate(int64_t x) {
-    if (gZodivors > 0) drawShape(6, vh(gShipRow, x));
-    drawShape(7, vh(gShipRow, x - 16));
-    drawShape(8, vh(gShipRow, x + 32));
+    if (gZodivors > 0) drawShape(ShapeId::gate, vh(gShipRow, x));
+    drawShape(ShapeId::gatePostLeft, vh(gShipRow, x - 16));
+    drawShape(ShapeId::gatePostRight, vh(gShipRow, x + 32));
 }
 
 void GameRules::drawPortals() {
-    drawShape(9, vh(130, 0));
-    drawShape(10, vh(130, 480));
+    drawShape(ShapeId::portalLeft, vh(130, 0));
+    drawShape(ShapeId::portalRight, vh(130, 480));
 }
 
 void GameRules::setDeadlyRects() {
@@ -138,7 +139,7 @@ void GameRules::placeItems() {
     gNumItems = maxItemSlot();
 
     setGamePort();
-    const Rect shape4 = gShapes[4] ? gShapes[4]->bounds : Rect();
+    const Rect shape4 = gShapes[ShapeId::crystal] ? gShapes[ShapeId::crystal]->bounds : Rect();
     int64_t crystalsPlaced = 0;
     for (int64_t k = 1; k <= gNumItems; ++k) {
         Rect box;
@@ -160,16 +161,16 @@ void GameRules::placeItems() {
 
         int64_t kind;
         if (k <= w.crystals) {
-            kind = 4;
+            kind = ShapeId::crystal;
             ++crystalsPlaced;
         } else if (k <= w.crystals + w.mines) {
-            kind = 5;
+            kind = ShapeId::mine;
         } else if (k <= w.crystals + w.mines + nBonus) {
             box = tlbr(box.top, box.left, box.top + 7, box.left + 24);
             const int64_t b = w.bonusValue / 10;
             kind = s16((b + rand(w.bonusValue - b)) * 100);
         } else {
-            kind = 55;
+            kind = ShapeId::bombPickup;
         }
         gItems[k] = ItemRec{box, kind};
         drawItem(kind, box);
@@ -277,9 +278,9 @@ void GameRules::moveShip() {
     const int64_t h = gShipH >> 16;
     const Rect moved = tlbr(v, h, v + 16, h + 16);
     if (gShip == moved) return;
-    eraseShape(1, gShip.topLeft());
+    eraseShape(ShapeId::ship, gShip.topLeft());
     gShip = moved;
-    drawShape(1, vh(v, h));
+    drawShape(ShapeId::ship, vh(v, h));
 }
 
 void GameRules::fireShot() {
@@ -290,7 +291,7 @@ void GameRules::fireShot() {
     // A ship slower than a quarter pixel per move on both axes cannot fire.
     if (std::abs(gShipDH) < 16385 && std::abs(gShipDV) < 16385) return;
 
-    playSound(2);
+    playSound(SoundId::shot);
     ShotRec& s = gShots[slot];
     s.pos = vh(gShip.top + 7, gShip.left + 7);
     // Four times the ship's speed, in its direction.
@@ -306,7 +307,7 @@ void GameRules::fireShot() {
         return;
     }
     setGamePort();
-    drawShape(2, s.pos);
+    drawShape(ShapeId::shot, s.pos);
 }
 
 void GameRules::moveAllShots() {
@@ -314,7 +315,7 @@ void GameRules::moveAllShots() {
     for (int64_t k = 1; k < kShots; ++k) {
         ShotRec& s = gShots[k];
         if (s.pos.v == -2) continue;
-        eraseShape(2, s.pos);
+        eraseShape(ShapeId::shot, s.pos);
 
         const int64_t v = s16(s.pos.v + s.dv);
         if (v < 0 || v >= gPlayBottom) {
@@ -345,7 +346,7 @@ void GameRules::moveAllShots() {
             s.pos.v = -2;
             setGamePort();
         } else {
-            drawShape(2, s.pos);
+            drawShape(ShapeId::shot, s.pos);
         }
     }
 }
@@ -361,7 +362,7 @@ void GameRules::checkItems() {
 
     setGamePort();
     ItemRec& item = gItems[i];
-    if (item.kind > 99) {
+    if (item.kind >= kFirstBonusKind) {
         if (gColor)
             qd().fillCRect(item.r, gPat2);
         else
@@ -373,21 +374,21 @@ void GameRules::checkItems() {
     gDemoHasTarget = false;
 
     switch (item.kind) {
-    case 4:
+    case ShapeId::crystal:
         gotZodivor();
         break;
-    case 5:
-    case 20:
+    case ShapeId::mine:
+    case ShapeId::laidMine:
         shipDies();
         break;
-    case 55:
-        playSound(20);
+    case ShapeId::bombPickup:
+        playSound(SoundId::bombPickup);
         gBombs += 1;
         drawBombs();
         setGamePort();
         break;
     default:
-        playSound(7);
+        playSound(SoundId::bonus);
         addScore(item.kind);
         break;
     }
@@ -396,12 +397,12 @@ void GameRules::checkItems() {
 void GameRules::gotZodivor() {
     setGamePort();
     gZodivors -= 1;
-    playSound(1);
+    playSound(SoundId::crystal);
     if (gZodivors == 0) {
         // The last crystal opens the gate: its bar goes and the opening stops being deadly.
-        playSound(4);
+        playSound(SoundId::gateOpen);
         gDeadly[3] = Rect();
-        eraseShape(6, vh(gShipRow, gGateX));
+        eraseShape(ShapeId::gate, vh(gShipRow, gGateX));
     }
     addScore(200);
     gZodivorTick = tick();
@@ -410,14 +411,14 @@ void GameRules::gotZodivor() {
 void GameRules::checkGateExit() {
     if (gZodivors != 0 || gShip.bottom != gPlayBottom || gShip.left < gGateX || gShip.right > gGateX + 32)
         return;
-    playSound(5);
+    playSound(SoundId::throughGate);
     setGamePort();
     // The ship sinks out through the opening, one row at a time.
     for (int64_t step = 0; step < 20; ++step) {
-        eraseShape(1, gShip.topLeft());
+        eraseShape(ShapeId::ship, gShip.topLeft());
         gShip.top += 1;
         gShip.bottom += 1;
-        drawShape(1, gShip.topLeft());
+        drawShape(ShapeId::ship, gShip.topLeft());
         tb->host->sleep(0.001);
     }
     gWaveDone = true;
@@ -435,9 +436,9 @@ void GameRules::moveGate() {
             x = gGateX + gWaveRec.gateDH;
         }
         if (gColor) {
-            if (gZodivors > 0) eraseShape(6, vh(gShipRow, gGateX));
-            eraseShape(7, vh(gShipRow, gGateX - 16));
-            eraseShape(8, vh(gShipRow, gGateX + 32));
+            if (gZodivors > 0) eraseShape(ShapeId::gate, vh(gShipRow, gGateX));
+            eraseShape(ShapeId::gatePostLeft, vh(gShipRow, gGateX - 16));
+            eraseShape(ShapeId::gatePostRight, vh(gShipRow, gGateX + 32));
             drawGate(x);
         } else {
             // Exclusive-or: the second drawing takes the old gate away.
@@ -476,7 +477,7 @@ void GameRules::checkNastyHit() {
         // The bonus carrier is collected, not fatal.
         setGamePort();
         eraseShape(nastFrame(gNasties[i].kind, gNasties[i].frame), gNasties[i].r.topLeft());
-        playSound(25);
+        playSound(SoundId::bounty);
         collectBonus(i);
     } else if (i < 0) {
         // A laser beam.
@@ -491,14 +492,14 @@ void GameRules::updateClock() {
     gClockTick = tick();
     setScorePort();
     port().pnLoc = vh(12, gBarX + 342);
-    mscFore(17);
+    mscFore(ColorEntry::scoreBarTime);
     drawTime(tick() - gWaveStart);
     setGamePort();
 }
 
 void GameRules::showWave() {
     setScorePort();
-    mscFore(16);
+    mscFore(ColorEntry::scoreBarWave);
     port().pnLoc = vh(12, gBarX + 307);
     drawNumRight(gWave, 14, false);
     setGamePort();

@@ -31,7 +31,7 @@ struct NastyKindInfo {
     int64_t newCourseAt = 0;      // each move, random() >= this runs `start` again
     Step weapon = nullptr;        // first on each standard move: fires a bullet or lays a mine
     Step swerve = nullptr;        // second on each standard move: bends the course
-    Move ownMove = nullptr;       // replaces the standard move (the laser, the shrinker)
+    Move ownMove = nullptr;       // replaces the standard move (the lancer, the splitter)
     Step enter = nullptr;         // on entering the field, before it is placed (hit points, counts)
     Step hit = nullptr;           // a hit that need not kill; null: a hit kills at once
     Step killed = nullptr;        // more work when killed, after its explosion is added

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Game/Game.h"
+#include "Game/GameIds.h"
 #include "Toolbox/Toolbox.h"
 
 Bot::Bot(std::shared_ptr<Game> game, std::shared_ptr<const Toolbox> toolbox, std::shared_ptr<LockstepClock> clock,
@@ -130,7 +131,8 @@ Point Bot::target() const {
     int64_t bestDistance = -1;
     for (int64_t i = 1; i <= g.maxItemSlot(); ++i) {
         const ItemRec& item = g.gItems[i];
-        const bool wanted = item.kind == 4 || item.kind == 55 || item.kind >= 100;
+        const bool wanted =
+            item.kind == ShapeId::crystal || item.kind == ShapeId::bombPickup || item.kind >= kFirstBonusKind;
         if (item.r.top < 0 || !wanted) continue;
         const int64_t dh = item.r.left - g.gShip.left;
         const int64_t dv = item.r.top - g.gShip.top;
