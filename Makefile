@@ -1,11 +1,11 @@
 # Thin wrapper over CMake presets. The two set-up commands of the README:
 #   make run    install what is needed, build, start the game
 #   make test   install what is needed, build, run every test (both presets when CI is set)
-# and, for developers: make build, make bench, make fuzz, make clean.
+# and, for developers: make build, make bench, make fuzz, make format, make clean.
 
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps bench fuzz clean
+.PHONY: run test build deps bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -35,6 +35,11 @@ fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	@echo "fuzz targets are in build/fuzz/fuzz/; run one with a corpus folder, e.g."
 	@echo "  build/fuzz/fuzz/ResourceFileFuzz -max_total_time=300 fuzz/corpus/ResourceFile"
+
+# One style for every C++ source (.clang-format at the top).
+FORMAT_DIRS = VorlanCore Vorlan tests bench fuzz tools
+format:
+	@find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
 	rm -rf build

@@ -1,21 +1,21 @@
 #include "AppDelegate.h"
 
-#include <pthread.h>
-#include <spawn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include <pthread.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include "AppHost.h"
-#include "Game/Game.h"
-#include "MainQueue.h"
-#include "Headless/PNG.h"
-#include "Resources/ResourceManager.h"
 #include "Draw/Screen.h"
+#include "Game/Game.h"
+#include "Headless/PNG.h"
+#include "MainQueue.h"
+#include "Resources/ResourceManager.h"
 #include "ScreenTexture.h"
 #include "ScreenView.h"
 #include "Settings.h"
@@ -53,11 +53,14 @@ void AppDelegate::main(const std::vector<std::string>& arguments) {
     // one can see must not start.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "vorlan: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+        std::fprintf(
+            stderr,
+            "vorlan: cannot open the window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    auto settings = std::make_shared<Settings>(Settings::defaultPath([](const char* name) { return std::getenv(name); }));
+    auto settings = std::make_shared<Settings>(
+        Settings::defaultPath([](const char* name) { return std::getenv(name); }));
     // Held for the life of the process: the game thread uses what the delegate owns until the
     // very end.
     static std::shared_ptr<AppDelegate> delegate =
@@ -72,7 +75,8 @@ void AppDelegate::main(const std::vector<std::string>& arguments) {
     std::_Exit(0);
 }
 
-AppDelegate::AppDelegate(std::shared_ptr<Settings> settings, std::filesystem::path savedResourcesFile,
+AppDelegate::AppDelegate(std::shared_ptr<Settings> settings,
+                         std::filesystem::path savedResourcesFile,
                          std::vector<std::string> arguments)
     : settings(std::move(settings)),
       mainQueue(std::make_shared<MainQueue>()),
@@ -84,9 +88,13 @@ AppDelegate::AppDelegate(std::shared_ptr<Settings> settings, std::filesystem::pa
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Start Again"},
             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Later"},
         };
-        const SDL_MessageBoxData data{
-            SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, window, "Vorlan", message.c_str(),
-            2, buttons, nullptr};
+        const SDL_MessageBoxData data{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                      window,
+                                      "Vorlan",
+                                      message.c_str(),
+                                      2,
+                                      buttons,
+                                      nullptr};
         int chosen = 0;
         if (SDL_ShowMessageBox(&data, &chosen) != 0) return RestartChoice::later;
         return chosen == 1 ? RestartChoice::startAgain : RestartChoice::later;
@@ -133,8 +141,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     std::optional<SDL_Rect> usable;
     if (SDL_Rect r; SDL_GetDisplayUsableBounds(0, &r) == 0) usable = r;
     const int64_t z = chooseZoom(settings->integer(Settings::zoomKey), usable);
-    window = SDL_CreateWindow("Vorlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(Screen::width * z),
-                              int((MenuBar::height + Screen::height) * z), SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow("Vorlan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              int(Screen::width * z), int((MenuBar::height + Screen::height) * z),
+                              SDL_WINDOW_HIDDEN);
     if (!window) {
         std::fprintf(stderr, "vorlan: cannot open the window: %s\n", SDL_GetError());
         return false;
@@ -149,7 +158,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // from one frame to the next; there, a frame only needs its changed rows copied. Other
     // renderers may hand back any buffer after a present and always get whole frames.
     SDL_RendererInfo info{};
-    partialDrawing_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string(info.name) == "software";
+    partialDrawing_ = SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                      std::string(info.name) == "software";
     view->window = window;
     setZoom(z);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -221,7 +231,8 @@ int64_t AppDelegate::chooseZoom(std::optional<int64_t> stored, std::optional<SDL
 void AppDelegate::setZoom(int64_t z) {
     zoom_ = z;
     if (view) view->scale = z;
-    if (window) resizeAroundCentre(int(Screen::width * z), int((MenuBar::height + Screen::height) * z));
+    if (window)
+        resizeAroundCentre(int(Screen::width * z), int((MenuBar::height + Screen::height) * z));
     if (menuBar) {
         menuBar->setChecked(MenuBar::Command::actualSize, z == 1);
         menuBar->setChecked(MenuBar::Command::doubleSize, z == 2);
@@ -290,7 +301,8 @@ std::string AppDelegate::aboutText() const {
             }
         }
     }
-    return "Vorlan " + version + ", an arcade game for one or two players.\n\n"
+    return "Vorlan " + version +
+           ", an arcade game for one or two players.\n\n"
            "Move the mouse to steer, click to fire, space for a smart bomb.\n"
            "Collect the crystals, then leave through the gate at the bottom.\n"
            "Tab pauses; 0 turns the sound off, 1\u20138 set the volume.\n"
@@ -309,19 +321,19 @@ void AppDelegate::about() {
 void AppDelegate::perform(MenuBar::Command command) {
     using C = MenuBar::Command;
     switch (command) {
-    case C::about: about(); break;
-    // A window here has no other place to go when hidden than the taskbar.
-    case C::hide:
-    case C::minimize:
-        releaseCapture();
-        if (window) SDL_MinimizeWindow(window);
-        break;
-    case C::quit: quitGame(); break;
-    case C::actualSize: setZoom(1); break;
-    case C::doubleSize: setZoom(2); break;
-    case C::colour: setColor(true); break;
-    case C::blackAndWhite: setColor(false); break;
-    case C::originalGateSound: toggleGateSound(); break;
+        case C::about: about(); break;
+        // A window here has no other place to go when hidden than the taskbar.
+        case C::hide:
+        case C::minimize:
+            releaseCapture();
+            if (window) SDL_MinimizeWindow(window);
+            break;
+        case C::quit: quitGame(); break;
+        case C::actualSize: setZoom(1); break;
+        case C::doubleSize: setZoom(2); break;
+        case C::colour: setColor(true); break;
+        case C::blackAndWhite: setColor(false); break;
+        case C::originalGateSound: toggleGateSound(); break;
     }
 }
 
@@ -389,7 +401,8 @@ void AppDelegate::runLoop() {
             // in place) presents nothing.
             std::vector<ScreenTexture::Rows> changed;
             if (view->generationMoved()) changed = view->update(renderer);
-            if (!menuTexture_->update(*menuBar->screen, renderer, window, zoom_).empty()) needsDisplay_ = true;
+            if (!menuTexture_->update(*menuBar->screen, renderer, window, zoom_).empty())
+                needsDisplay_ = true;
             if (needsDisplay_ || (!changed.empty() && !partialDrawing_)) {
                 render();
             } else if (!changed.empty()) {
@@ -413,80 +426,74 @@ Point AppDelegate::menuPoint(int32_t x, int32_t y) const { return Point(x / zoom
 
 void AppDelegate::handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        terminate();
-        break;
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-            releaseCapture();
-            menuBar->close();
+        case SDL_QUIT: terminate(); break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    releaseCapture();
+                    menuBar->close();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED: needsDisplay_ = true; break;
+                default: break;
+            }
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-            needsDisplay_ = true;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (event.button.button != SDL_BUTTON_LEFT) break;
+            const uint16_t mod = uint16_t(SDL_GetModState());
+            if (view->captured) {
+                view->mouseDown(mod);
+                break;
+            }
+            const Point p = menuPoint(event.button.x, event.button.y);
+            if (menuBar->mouseDown(p)) {
+                view->flagsChanged(mod);
+                break;
+            }
+            if (p.v >= MenuBar::height) view->mouseDown(mod);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && !view->captured && menuBar->isOpen()) {
+                menuBar->mouseUp(menuPoint(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            const uint16_t mod = uint16_t(SDL_GetModState());
+            if (view->captured) {
+                view->mouseMoved(mod, event.motion.xrel, event.motion.yrel);
+            } else {
+                view->flagsChanged(mod);
+                menuBar->mouseMoved(menuPoint(event.motion.x, event.motion.y));
+            }
+            break;
+        }
+        case SDL_KEYDOWN: {
+            const SDL_KeyboardEvent& key = event.key;
+            view->flagsChanged(key.keysym.mod);
+            const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+            const std::string text = ScreenView::keyText(key.keysym.sym);
+            // The menus' Ctrl keys work at any time, once per press: their auto-repeat is dropped,
+            // so that holding Ctrl+1 does not reach the game as a volume key.
+            const bool menuKey = ctrl && text.size() == 1 && menuBar->hasKeyEquivalent(text[0]);
+            if (menuBar->isOpen() || menuKey) {
+                // An open menu takes the keyboard; Escape closes it.
+                if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) menuBar->close();
+                if (menuKey && !key.repeat) menuBar->performKeyEquivalent(text[0]);
+                view->keyHandledElsewhere();
+                break;
+            }
+            if (ctrl && view->performKeyEquivalent(key)) break;
+            view->keyDown(key);
+            break;
+        }
+        case SDL_KEYUP: view->flagsChanged(event.key.keysym.mod); break;
+        case SDL_TEXTINPUT:
+            if (!menuBar->isOpen()) view->textInput(event.text.text);
             break;
         default: break;
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN: {
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        const uint16_t mod = uint16_t(SDL_GetModState());
-        if (view->captured) {
-            view->mouseDown(mod);
-            break;
-        }
-        const Point p = menuPoint(event.button.x, event.button.y);
-        if (menuBar->mouseDown(p)) {
-            view->flagsChanged(mod);
-            break;
-        }
-        if (p.v >= MenuBar::height) view->mouseDown(mod);
-        break;
-    }
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && !view->captured && menuBar->isOpen()) {
-            menuBar->mouseUp(menuPoint(event.button.x, event.button.y));
-        }
-        break;
-    case SDL_MOUSEMOTION: {
-        const uint16_t mod = uint16_t(SDL_GetModState());
-        if (view->captured) {
-            view->mouseMoved(mod, event.motion.xrel, event.motion.yrel);
-        } else {
-            view->flagsChanged(mod);
-            menuBar->mouseMoved(menuPoint(event.motion.x, event.motion.y));
-        }
-        break;
-    }
-    case SDL_KEYDOWN: {
-        const SDL_KeyboardEvent& key = event.key;
-        view->flagsChanged(key.keysym.mod);
-        const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-        const std::string text = ScreenView::keyText(key.keysym.sym);
-        // The menus' Ctrl keys work at any time, once per press: their auto-repeat is dropped,
-        // so that holding Ctrl+1 does not reach the game as a volume key.
-        const bool menuKey = ctrl && text.size() == 1 && menuBar->hasKeyEquivalent(text[0]);
-        if (menuBar->isOpen() || menuKey) {
-            // An open menu takes the keyboard; Escape closes it.
-            if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) menuBar->close();
-            if (menuKey && !key.repeat) menuBar->performKeyEquivalent(text[0]);
-            view->keyHandledElsewhere();
-            break;
-        }
-        if (ctrl && view->performKeyEquivalent(key)) break;
-        view->keyDown(key);
-        break;
-    }
-    case SDL_KEYUP:
-        view->flagsChanged(event.key.keysym.mod);
-        break;
-    case SDL_TEXTINPUT:
-        if (!menuBar->isOpen()) view->textInput(event.text.text);
-        break;
-    default: break;
     }
 }
 
@@ -516,7 +523,8 @@ void AppDelegate::render(std::optional<std::vector<ScreenTexture::Rows>> only) {
     // An open menu lies over the game and is drawn again over whatever was drawn under it.
     if (menus && menuBar->isOpen()) {
         for (const Rect& a : menuBar->openAreas()) {
-            const SDL_Rect area{int(a.left) * z, int(a.top) * z, int(a.width()) * z, int(a.height()) * z};
+            const SDL_Rect area{int(a.left) * z, int(a.top) * z, int(a.width()) * z,
+                                int(a.height()) * z};
             SDL_RenderCopy(renderer, menus, &area, &area);
         }
     }

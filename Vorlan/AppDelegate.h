@@ -11,8 +11,6 @@
 // Main thread only. The game reaches the delegate only through the host's onQuit, which the host
 // runs on the main thread.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
 
 #include "MenuBar.h"
 #include "ScreenTexture.h"

@@ -1,10 +1,5 @@
 #include "AppHost.h"
 
-#include <SDL.h>
-#include <plist/plist.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +8,11 @@
 #include <ctime>
 #include <limits>
 #include <thread>
+
+#include <SDL.h>
+#include <plist/plist.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "MainQueue.h"
@@ -38,7 +38,9 @@ int64_t AppHost::toolboxModifiers(uint16_t sdl) {
     return bits;
 }
 
-void AppHost::setModifiers(uint16_t sdlModifiers) { setToolboxModifiers(toolboxModifiers(sdlModifiers)); }
+void AppHost::setModifiers(uint16_t sdlModifiers) {
+    setToolboxModifiers(toolboxModifiers(sdlModifiers));
+}
 
 void AppHost::setToolboxModifiers(int64_t bits) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -114,7 +116,8 @@ void AppHost::setSoundVolume(int64_t volume) {
 }
 
 void AppHost::saveResources(const std::vector<SavedResource>& resources) {
-    const std::vector<SavedResource> all = merged(loadSavedResources(savedResourcesFile), resources);
+    const std::vector<SavedResource> all =
+        merged(loadSavedResources(savedResourcesFile), resources);
     const std::string xml = propertyList(all);
     if (xml.empty()) return;
     std::error_code ignored;
@@ -153,7 +156,8 @@ std::filesystem::path AppHost::savedResourcesURL() {
         if (data && *data == '/') {
             folder = std::filesystem::path(data) / "Vorlan";
         } else {
-            folder = std::filesystem::path(pw && pw->pw_dir ? pw->pw_dir : ".") / ".local" / "share" / "Vorlan";
+            folder = std::filesystem::path(pw && pw->pw_dir ? pw->pw_dir : ".") / ".local" /
+                     "share" / "Vorlan";
         }
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
@@ -196,7 +200,8 @@ std::optional<SavedResource> savedResource(plist_t entry) {
     uint64_t length = 0;
     plist_get_data_val(data, &bytes, &length);
     if (bytes) {
-        resource.data.assign(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
+        resource.data.assign(reinterpret_cast<const uint8_t*>(bytes),
+                             reinterpret_cast<const uint8_t*>(bytes) + length);
         std::free(bytes);
     }
     return resource;
@@ -214,7 +219,8 @@ std::vector<SavedResource> AppHost::loadSavedResources(const std::filesystem::pa
     std::vector<SavedResource> resources;
     const uint32_t count = plist_array_get_size(root.node);
     for (uint32_t i = 0; i < count; ++i) {
-        if (auto resource = savedResource(plist_array_get_item(root.node, i))) resources.push_back(std::move(*resource));
+        if (auto resource = savedResource(plist_array_get_item(root.node, i)))
+            resources.push_back(std::move(*resource));
     }
     return resources;
 }
@@ -239,8 +245,9 @@ std::string AppHost::propertyList(const std::vector<SavedResource>& resources) {
         plist_t entry = plist_new_dict();
         plist_dict_set_item(entry, "type", plist_new_string(r.type.c_str()));
         plist_dict_set_item(entry, "id", plist_new_uint(static_cast<uint64_t>(r.id)));
-        plist_dict_set_item(entry, "data",
-                            plist_new_data(reinterpret_cast<const char*>(r.data.data()), r.data.size()));
+        plist_dict_set_item(
+            entry, "data",
+            plist_new_data(reinterpret_cast<const char*>(r.data.data()), r.data.size()));
         plist_array_append_item(root.node, entry);
     }
     char* xml = nullptr;

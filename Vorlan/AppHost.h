@@ -115,5 +115,5 @@ private:
     std::deque<HostEvent> events_;
     std::pair<double, double> movement_{0, 0};
     int64_t modifiers_ = 0;
-    bool saveFailureReported_ = false;   // game thread only
+    bool saveFailureReported_ = false;  // game thread only
 };

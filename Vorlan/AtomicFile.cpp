@@ -1,15 +1,15 @@
 #include "AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +19,8 @@ std::string failure(const std::filesystem::path& path, int err) {
 
 }  // namespace
 
-std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, std::string_view contents) {
+std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
+                                             std::string_view contents) {
     // The temporary file lives in the same folder, so the rename never crosses file systems.
     std::string pattern = path.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -49,7 +50,8 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path, 
     }
 
     // The rename itself is only durable once the folder's entry is on the disk.
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         fsync(dir);

@@ -13,7 +13,8 @@ struct AtomicFile {
     // `path` and flushes the folder. The folder must exist. Returns nothing on success, or what
     // failed ("cannot write /x/settings.json: No space left on device"); on failure the old file
     // is left as it was and no temporary file remains. Never throws.
-    static std::optional<std::string> write(const std::filesystem::path& path, std::string_view contents);
+    static std::optional<std::string> write(const std::filesystem::path& path,
+                                            std::string_view contents);
 
     // The whole file, or nothing when it cannot be opened or read.
     static std::optional<std::string> read(const std::filesystem::path& path);

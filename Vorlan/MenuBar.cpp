@@ -13,9 +13,9 @@ constexpr int64_t barLeft = 8;
 constexpr int64_t titlePadding = 8;
 constexpr int64_t titleBaseline = 14;
 constexpr int64_t itemBaseline = 12;
-constexpr int64_t itemTextLeft = 14;     // after the check-mark column
+constexpr int64_t itemTextLeft = 14;  // after the check-mark column
 constexpr int64_t itemRightMargin = 8;
-constexpr int64_t keyGap = 20;           // between an item's title and its key equivalent
+constexpr int64_t keyGap = 20;  // between an item's title and its key equivalent
 constexpr int64_t minimumMenuWidth = 80;
 
 std::string keyLabel(char key) {
@@ -91,7 +91,8 @@ void MenuBar::layout() {
 std::vector<Rect> MenuBar::openAreas() const {
     if (!isOpen()) return {};
     const Rect& d = menus[size_t(openMenu)].dropdown;
-    return {d, Rect(d.right, d.top + 2, d.right + 1, d.bottom + 1), Rect(d.left + 2, d.bottom, d.right + 1, d.bottom + 1)};
+    return {d, Rect(d.right, d.top + 2, d.right + 1, d.bottom + 1),
+            Rect(d.left + 2, d.bottom, d.right + 1, d.bottom + 1)};
 }
 
 bool MenuBar::isChecked(Command command) const {
@@ -119,7 +120,8 @@ void MenuBar::setChecked(Command command, bool checked) {
 std::optional<int64_t> MenuBar::titleAt(Point where) const {
     for (size_t m = 0; m < menus.size(); ++m) {
         const Rect& t = menus[m].titleFrame;
-        if (where.v >= 0 && where.v < height && where.h >= t.left && where.h < t.right) return int64_t(m);
+        if (where.v >= 0 && where.v < height && where.h >= t.left && where.h < t.right)
+            return int64_t(m);
     }
     return std::nullopt;
 }
@@ -247,7 +249,8 @@ void MenuBar::drawMenu(const Menu& menu) {
         qd.drawString(item.title);
         if (item.key) {
             const std::string label = keyLabel(item.key);
-            port.pnLoc = Point(f.right - itemRightMargin - qd.stringWidth(label), f.top + itemBaseline);
+            port.pnLoc =
+                Point(f.right - itemRightMargin - qd.stringWidth(label), f.top + itemBaseline);
             qd.drawString(label);
         }
         if (item.checked) {

@@ -47,18 +47,18 @@ public:
     };
 
     struct Item {
-        std::string title;                 // empty: a separator
-        std::optional<Command> command;    // absent for a separator
-        char key = 0;                      // Ctrl + this key chooses the item; 0 for none
+        std::string title;               // empty: a separator
+        std::optional<Command> command;  // absent for a separator
+        char key = 0;                    // Ctrl + this key chooses the item; 0 for none
         bool checked = false;
-        Rect frame;                        // where the item is drawn when its menu is open
+        Rect frame;  // where the item is drawn when its menu is open
     };
 
     struct Menu {
         std::string title;
         std::vector<Item> items;
-        Rect titleFrame;                   // the title's box in the bar
-        Rect dropdown;                     // the open menu's box, frame included, shadow not
+        Rect titleFrame;  // the title's box in the bar
+        Rect dropdown;    // the open menu's box, frame included, shadow not
     };
 
     MenuBar();

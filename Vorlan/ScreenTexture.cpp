@@ -18,8 +18,8 @@ namespace {
 // renderer's first such format; else ARGB8888.
 Uint32 textureFormat(SDL_Renderer* renderer, SDL_Window* window) {
     const auto writable = [](Uint32 f) {
-        return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ABGR8888 ||
-               f == SDL_PIXELFORMAT_BGR888;
+        return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888 ||
+               f == SDL_PIXELFORMAT_ABGR8888 || f == SDL_PIXELFORMAT_BGR888;
     };
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_ARGB8888;
@@ -35,16 +35,16 @@ Uint32 textureFormat(SDL_Renderer* renderer, SDL_Window* window) {
 
 }  // namespace
 
-std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Renderer* renderer, SDL_Window* window,
-                                                      int64_t scale) {
+std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Renderer* renderer,
+                                                       SDL_Window* window, int64_t scale) {
     if (texture_ && (renderer_ != renderer || scale_ != scale)) {
         SDL_DestroyTexture(texture_);
         texture_ = nullptr;
     }
     if (!texture_) {
         const Uint32 format = textureFormat(renderer, window);
-        texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, int(Screen::width * scale),
-                                     int(Screen::height * scale));
+        texture_ = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING,
+                                     int(Screen::width * scale), int(Screen::height * scale));
         if (!texture_) return {};
         // Every pixel is opaque: copying is enough, and blending would cost a multiply a pixel.
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
@@ -67,7 +67,8 @@ std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Rende
         if (pixels_.size() == screen.pixels.size() && clut_ == screen.clut) {
             runs = changedRows(pixels_, screen.pixels, 8);
             for (const Rows& run : runs) {
-                const size_t from = size_t(run.first * Screen::width), to = size_t(run.last * Screen::width);
+                const size_t from = size_t(run.first * Screen::width),
+                             to = size_t(run.last * Screen::width);
                 std::copy(screen.pixels.begin() + long(from), screen.pixels.begin() + long(to),
                           pixels_.begin() + long(from));
             }
@@ -82,19 +83,23 @@ std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Rende
 
     const std::array<uint32_t, 256> colors = palette(clut_, redHigh_);
     for (const Rows& run : runs) {
-        const SDL_Rect band{0, int(run.first * scale), int(Screen::width * scale), int((run.last - run.first) * scale)};
+        const SDL_Rect band{0, int(run.first * scale), int(Screen::width * scale),
+                            int((run.last - run.first) * scale)};
         void* out = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &band, &out, &pitch) != 0) continue;
-        expand(pixels_.data(), colors, run.first, run.last, static_cast<uint8_t*>(out), pitch, scale);
+        expand(pixels_.data(), colors, run.first, run.last, static_cast<uint8_t*>(out), pitch,
+               scale);
         SDL_UnlockTexture(texture_);
     }
     return runs;
 }
 
 std::vector<ScreenTexture::Rows> ScreenTexture::changedRows(const std::vector<uint8_t>& before,
-                                                            const std::vector<uint8_t>& after, int64_t gap) {
-    assert(before.size() == size_t(Screen::width * Screen::height) && after.size() == before.size() &&
+                                                            const std::vector<uint8_t>& after,
+                                                            int64_t gap) {
+    assert(before.size() == size_t(Screen::width * Screen::height) &&
+           after.size() == before.size() &&
            "ScreenTexture::changedRows: both screens must hold 512 x 342 indexes");
     std::vector<Rows> runs;
     for (int64_t v = 0; v < Screen::height; ++v) {
@@ -113,15 +118,17 @@ std::array<uint32_t, 256> ScreenTexture::palette(const std::vector<RGBColor>& cl
     std::array<uint32_t, 256> table;
     table.fill(0xFF000000u);
     for (size_t i = 0; i < clut.size() && i < table.size(); ++i) {
-        const uint32_t r = uint32_t(clut[i].red >> 8) & 0xFF, g = uint32_t(clut[i].green >> 8) & 0xFF,
+        const uint32_t r = uint32_t(clut[i].red >> 8) & 0xFF,
+                       g = uint32_t(clut[i].green >> 8) & 0xFF,
                        b = uint32_t(clut[i].blue >> 8) & 0xFF;
         table[i] = 0xFF000000u | (redHigh ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
     }
     return table;
 }
 
-void ScreenTexture::expand(const uint8_t* indexes, const std::array<uint32_t, 256>& palette, int64_t first,
-                           int64_t last, uint8_t* out, int64_t pitch, int64_t scale) {
+void ScreenTexture::expand(const uint8_t* indexes, const std::array<uint32_t, 256>& palette,
+                           int64_t first, int64_t last, uint8_t* out, int64_t pitch,
+                           int64_t scale) {
     for (int64_t v = first; v < last; ++v) {
         const uint8_t* src = indexes + v * Screen::width;
         uint8_t* firstRow = out + (v - first) * scale * pitch;

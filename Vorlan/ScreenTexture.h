@@ -10,11 +10,11 @@
 //
 // Main thread only.
 
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include <SDL.h>
 
 #include "Draw/Graphics.h"
 
@@ -38,12 +38,13 @@ public:
     // to date with the screen. Returns the runs of screen rows it rewrote, top to bottom; none
     // when no pixel changed, all rows after the texture was made anew. Only rows whose colour
     // indexes differ from the last copy are rewritten (a colour-table change rewrites them all).
-    std::vector<Rows> update(Screen& screen, SDL_Renderer* renderer, SDL_Window* window, int64_t scale);
+    std::vector<Rows> update(Screen& screen, SDL_Renderer* renderer, SDL_Window* window,
+                             int64_t scale);
 
     // The runs of rows in which two screens' colour indexes differ, top to bottom. Runs less
     // than `gap` rows apart are joined: each run costs a texture lock and a copy of its own.
-    static std::vector<Rows> changedRows(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
-                                         int64_t gap);
+    static std::vector<Rows> changedRows(const std::vector<uint8_t>& before,
+                                         const std::vector<uint8_t>& after, int64_t gap);
     // The texture, or null before the first update or when SDL could not make one.
     SDL_Texture* texture() const { return texture_; }
 
@@ -54,8 +55,8 @@ public:
     // Writes the screen rows first ... last - 1 of `indexes` (512 x 342 colour indexes) through
     // `palette`, scaled by `scale`, to `out`, which points at the first of their output rows,
     // `pitch` bytes apart.
-    static void expand(const uint8_t* indexes, const std::array<uint32_t, 256>& palette, int64_t first,
-                       int64_t last, uint8_t* out, int64_t pitch, int64_t scale);
+    static void expand(const uint8_t* indexes, const std::array<uint32_t, 256>& palette,
+                       int64_t first, int64_t last, uint8_t* out, int64_t pitch, int64_t scale);
 
 private:
     SDL_Texture* texture_ = nullptr;

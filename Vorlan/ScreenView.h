@@ -16,14 +16,14 @@
 // Main thread only. The game thread writes the screen under its lock, and `update` finds and
 // copies the changed rows in one hold of that lock, so a frame is never torn.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <SDL.h>
 
 #include "ScreenTexture.h"
 
@@ -63,7 +63,8 @@ public:
     // into `renderer` with the view's top left corner at `origin`. It does not update the texture
     // itself: rows that an update here rewrote would never reach the window when only `rows` are
     // drawn.
-    void draw(SDL_Renderer* renderer, SDL_Point origin, std::optional<ScreenTexture::Rows> rows = std::nullopt);
+    void draw(SDL_Renderer* renderer, SDL_Point origin,
+              std::optional<ScreenTexture::Rows> rows = std::nullopt);
 
     // ---- input -------------------------------------------------------------------------------
 

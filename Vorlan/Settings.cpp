@@ -1,15 +1,16 @@
 #include "Settings.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <system_error>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "AtomicFile.h"
 
-Settings::Settings(std::filesystem::path path) : file(std::move(path)), values_(nlohmann::json::object()) {
+Settings::Settings(std::filesystem::path path)
+    : file(std::move(path)), values_(nlohmann::json::object()) {
     const std::optional<std::string> text = AtomicFile::read(file);
     if (!text) return;
     nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
@@ -42,12 +43,14 @@ std::optional<int64_t> Settings::integer(const std::string& key) const {
     if (it == values_.end()) return std::nullopt;
     if (it->is_number_integer()) {
         // Unsigned values past the signed range are not whole numbers this program could mean.
-        if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
+        if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX))
+            return std::nullopt;
         return it->get<int64_t>();
     }
     if (it->is_number_float()) {
         const double d = it->get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15) return static_cast<int64_t>(d);
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return static_cast<int64_t>(d);
     }
     return std::nullopt;
 }

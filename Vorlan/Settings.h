@@ -54,8 +54,8 @@ public:
 private:
     void set(const std::string& key, nlohmann::json value);
 
-    mutable std::mutex lock_;      // guards values_ and reported_
-    nlohmann::json values_;        // always an object
+    mutable std::mutex lock_;  // guards values_ and reported_
+    nlohmann::json values_;    // always an object
     bool reported_ = false;
-    std::mutex writeLock_;         // one writer at a time, each writing the newest values
+    std::mutex writeLock_;  // one writer at a time, each writing the newest values
 };

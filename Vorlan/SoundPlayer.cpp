@@ -13,7 +13,8 @@ SoundPlayer::SoundPlayer(std::shared_ptr<Toolbox> toolbox) : toolbox_(std::move(
     // The device's own rate spares SDL a resampling step; 44.1 kHz when it does not say.
     int rate = 44100;
     SDL_AudioSpec preferred{};
-    if (SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0) rate = preferred.freq;
+    if (SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0)
+        rate = preferred.freq;
 
     SDL_AudioSpec want{};
     want.freq = rate;

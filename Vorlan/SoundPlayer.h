@@ -6,11 +6,11 @@
 //
 // Built and destroyed on the main thread, after SDL_Init; the audio subsystem is started here.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <SDL.h>
 
 class Toolbox;
 

@@ -17,18 +17,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
     const RunMode mode = chooseRunMode(args);
     switch (mode.kind) {
-    case RunMode::Kind::lockstep:
-        return Lockstep::run(mode.script, mode.out);
-    case RunMode::Kind::snapshot:
-        return Snapshot::run(mode.directory, mode.color, mode.scale);
-    case RunMode::Kind::bot:
-        return Lockstep::bot(mode.options, mode.out);
-    case RunMode::Kind::desktop:
+        case RunMode::Kind::lockstep: return Lockstep::run(mode.script, mode.out);
+        case RunMode::Kind::snapshot: return Snapshot::run(mode.directory, mode.color, mode.scale);
+        case RunMode::Kind::bot: return Lockstep::bot(mode.options, mode.out);
+        case RunMode::Kind::desktop:
 #if VORLAN_DESKTOP
-        AppDelegate::main(args);
+            AppDelegate::main(args);
 #else
-        std::fprintf(stderr, "vorlan: this build has no desktop application (configure with VORLAN_DESKTOP=ON)\n");
-        return 1;
+            std::fprintf(stderr,
+                         "vorlan: this build has no desktop application (configure with "
+                         "VORLAN_DESKTOP=ON)\n");
+            return 1;
 #endif
     }
     return 0;

@@ -9,7 +9,9 @@
 constexpr int64_t s16(int64_t x) { return static_cast<int16_t>(static_cast<uint16_t>(x & 0xFFFF)); }
 
 // The low 32 bits as a signed value.
-constexpr int64_t s32(int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x & 0xFFFFFFFF)); }
+constexpr int64_t s32(int64_t x) {
+    return static_cast<int32_t>(static_cast<uint32_t>(x & 0xFFFFFFFF));
+}
 
 // The low 16 bits as an unsigned value: -1 -> 65535.
 constexpr int64_t u16(int64_t x) { return x & 0xFFFF; }

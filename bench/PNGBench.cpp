@@ -5,20 +5,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Headless/PNG.h"
 #include "Draw/Screen.h"
+#include "Headless/PNG.h"
 
 namespace {
 
 void BM_Encode(benchmark::State& state) {
     Screen screen(true);
-    for (size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = static_cast<uint8_t>((i * 7 + i / 512) % 16);
+    for (size_t i = 0; i < screen.pixels.size(); ++i)
+        screen.pixels[i] = static_cast<uint8_t>((i * 7 + i / 512) % 16);
     const int64_t scale = state.range(0);
     for (auto _ : state) {
         auto bytes = PNG::encode(screen, scale);
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.SetBytesProcessed(state.iterations() * Screen::height * scale * (1 + Screen::width * scale * 3));
+    state.SetBytesProcessed(state.iterations() * Screen::height * scale *
+                            (1 + Screen::width * scale * 3));
 }
 BENCHMARK(BM_Encode)->Arg(1)->Arg(2)->ArgName("scale")->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,8 @@ namespace {
 
 void fillWithAllIndexes(Screen& screen) {
     const size_t colours = screen.clut.size();
-    for (size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = static_cast<uint8_t>((i * 7 + i / 512) % colours);
+    for (size_t i = 0; i < screen.pixels.size(); ++i)
+        screen.pixels[i] = static_cast<uint8_t>((i * 7 + i / 512) % colours);
 }
 
 void BM_RgbaNewVector(benchmark::State& state) {

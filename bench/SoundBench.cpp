@@ -1,13 +1,13 @@
 // One audio buffer as the host's output pulls it: the mixer writes 512 samples at 44,100 Hz with
 // a sound on each of its four channels, and the synthesiser adds a running tone sequence.
 
-#include "Sound/SoundKit.h"
-#include "Sound/SquareWaveSynth.h"
+#include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
+#include "Sound/SoundKit.h"
+#include "Sound/SquareWaveSynth.h"
 
 namespace {
 
@@ -17,8 +17,10 @@ void fillChannels(SoundKit& kit) {
     kit.sndMode(4);
     for (int64_t id = 1; id <= 4; ++id) {
         std::vector<uint8_t> samples(static_cast<size_t>(SoundKit::frameLength * (20 + id)));
-        for (size_t s = 0; s < samples.size(); ++s) samples[s] = static_cast<uint8_t>((s * static_cast<size_t>(id * 37)) & 0xFF);
-        kit.cache[id] = std::make_shared<const SoundKit::Sound>(SoundKit::Sound{100 * id, -1, samples});
+        for (size_t s = 0; s < samples.size(); ++s)
+            samples[s] = static_cast<uint8_t>((s * static_cast<size_t>(id * 37)) & 0xFF);
+        kit.cache[id] =
+            std::make_shared<const SoundKit::Sound>(SoundKit::Sound{100 * id, -1, samples});
         kit.sndPlay(id);
     }
 }

@@ -11,19 +11,19 @@
 //                         rectangles, a packed 1-bit image of 452 x 96 and a packed 8-bit colour
 //                         image of 160 x 48.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "Draw/Fonts.h"
-#include "Resources/OriginalResources.h"
 #include "Draw/Picture.h"
 #include "Draw/QuickDraw.h"
-#include "Resources/ResourceFile.h"
 #include "Draw/Screen.h"
+#include "Resources/OriginalResources.h"
+#include "Resources/ResourceFile.h"
 
 namespace {
 
@@ -47,12 +47,15 @@ std::vector<uint8_t> standInFont() {
     for (int64_t r = 1; r < height - 1; ++r)
         for (int64_t bit = 0; bit < loc.back(); ++bit) {
             seed = seed * 1103515245u + 12345u;
-            if ((seed >> 16) % 3 == 0) strike[static_cast<size_t>(r * rowWords * 2 + bit / 8)] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+            if ((seed >> 16) % 3 == 0)
+                strike[static_cast<size_t>(r * rowWords * 2 + bit / 8)] |=
+                    static_cast<uint8_t>(0x80 >> (bit % 8));
         }
     std::vector<uint8_t> out;
-    const int64_t owAt = 26 + static_cast<int64_t>(strike.size()) + 2 * static_cast<int64_t>(loc.size());
-    for (int64_t v : {int64_t{0x9000}, first, last, int64_t{8}, int64_t{0}, -descent, int64_t{8}, height, (owAt - 16) / 2, ascent,
-                      descent, int64_t{2}, rowWords})
+    const int64_t owAt =
+        26 + static_cast<int64_t>(strike.size()) + 2 * static_cast<int64_t>(loc.size());
+    for (int64_t v : {int64_t{0x9000}, first, last, int64_t{8}, int64_t{0}, -descent, int64_t{8},
+                      height, (owAt - 16) / 2, ascent, descent, int64_t{2}, rowWords})
         put16(out, v);
     out.insert(out.end(), strike.begin(), strike.end());
     for (int64_t l : loc) put16(out, l);
@@ -108,7 +111,8 @@ void BM_drawPictureLargest(benchmark::State& state) {
     QuickDraw qd(screen);
     auto parsed = Picture::parse(pict);
     const Rect frame = parsed.ok() ? parsed.value().frame : Rect();
-    const Rect dst = frame.offsetBy(256 - (frame.left + frame.right) / 2, 162 - (frame.top + frame.bottom) / 2);
+    const Rect dst =
+        frame.offsetBy(256 - (frame.left + frame.right) / 2, 162 - (frame.top + frame.bottom) / 2);
     for (auto _ : state) {
         qd.drawPicture(pict, dst);
         benchmark::ClobberMemory();
@@ -131,13 +135,18 @@ void packRow(std::vector<uint8_t>& out, const std::vector<uint8_t>& row) {
             continue;
         }
         size_t lit = 1;
-        while (i + lit < row.size() && lit < 128 && !(i + lit + 1 < row.size() && row[i + lit] == row[i + lit + 1])) ++lit;
+        while (i + lit < row.size() && lit < 128 &&
+               !(i + lit + 1 < row.size() && row[i + lit] == row[i + lit + 1]))
+            ++lit;
         packed.push_back(static_cast<uint8_t>(lit - 1));
-        packed.insert(packed.end(), row.begin() + static_cast<long>(i), row.begin() + static_cast<long>(i + lit));
+        packed.insert(packed.end(), row.begin() + static_cast<long>(i),
+                      row.begin() + static_cast<long>(i + lit));
         i += lit;
     }
-    if (row.size() > 250) put16(out, static_cast<int64_t>(packed.size()));
-    else out.push_back(static_cast<uint8_t>(packed.size()));
+    if (row.size() > 250)
+        put16(out, static_cast<int64_t>(packed.size()));
+    else
+        out.push_back(static_cast<uint8_t>(packed.size()));
     out.insert(out.end(), packed.begin(), packed.end());
 }
 
@@ -209,7 +218,8 @@ std::vector<uint8_t> handMadePicture() {
     for (int64_t r = 0; r < rows; ++r) {
         std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
         for (int64_t b = 0; b < rowBytes; ++b)
-            if ((b / 4 + r / 12) % 3 == 0) row[static_cast<size_t>(b)] = static_cast<uint8_t>(0x3C ^ (r * 7 + b));
+            if ((b / 4 + r / 12) % 3 == 0)
+                row[static_cast<size_t>(b)] = static_cast<uint8_t>(0x3C ^ (r * 7 + b));
         packRow(p, row);
     }
     // A packed 8-bit colour image.
@@ -241,7 +251,8 @@ std::vector<uint8_t> handMadePicture() {
     put16(p, 0);
     for (int64_t r = 0; r < ch; ++r) {
         std::vector<uint8_t> row(static_cast<size_t>(cw));
-        for (int64_t x = 0; x < cw; ++x) row[static_cast<size_t>(x)] = static_cast<uint8_t>((x / 10 + r / 6) % 16);
+        for (int64_t x = 0; x < cw; ++x)
+            row[static_cast<size_t>(x)] = static_cast<uint8_t>((x / 10 + r / 6) % 16);
         packRow(p, row);
     }
     op(0x00FF);
@@ -263,7 +274,8 @@ void BM_drawPictureHandMade(benchmark::State& state) {
         qd.drawPicture(pict, Rect(30, 60, 482, 265));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::to_string(pict.size()) + " bytes, " + std::to_string(parsed.value().ops.size()) + " operations");
+    state.SetLabel(std::to_string(pict.size()) + " bytes, " +
+                   std::to_string(parsed.value().ops.size()) + " operations");
 }
 BENCHMARK(BM_drawPictureHandMade);
 

@@ -1,10 +1,10 @@
 // The big-endian reader: widths and signs, the base offset, reads at and past the ends, and the
 // Mac OS Roman text conversion both ways.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Bytes.h"
 
@@ -17,11 +17,16 @@ TEST(Bytes, ReadsBigEndianValuesOfEveryWidthAndSign) {
         int64_t got, want;
     };
     const Case cases[] = {
-        {"u8", bytes.u8(0), 255},           {"s8", bytes.s8(0), -1},
-        {"s8 positive", bytes.s8(6), 127},  {"u16", bytes.u16(0), 65535},
-        {"s16", bytes.s16(0), -1},          {"s16 lowest", bytes.s16(4), -32768},
-        {"u24", bytes.u24(1), 0xFFFFFE},    {"u32", bytes.u32(0), 0xFFFFFFFE},
-        {"s32", bytes.s32(0), -2},          {"s32 high bit", bytes.s32(4), 0x80007F01 - 0x100000000},
+        {"u8", bytes.u8(0), 255},
+        {"s8", bytes.s8(0), -1},
+        {"s8 positive", bytes.s8(6), 127},
+        {"u16", bytes.u16(0), 65535},
+        {"s16", bytes.s16(0), -1},
+        {"s16 lowest", bytes.s16(4), -32768},
+        {"u24", bytes.u24(1), 0xFFFFFE},
+        {"u32", bytes.u32(0), 0xFFFFFFFE},
+        {"s32", bytes.s32(0), -2},
+        {"s32 high bit", bytes.s32(4), 0x80007F01 - 0x100000000},
         {"u32 mixed", bytes.u32(4), 0x80007F01},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
@@ -72,15 +77,16 @@ TEST(Bytes, DecodesMacRomanToUTF8) {
 
 TEST(Bytes, EncodesUTF8ToMacRomanAndRefusesWhatItCannotHold) {
     EXPECT_EQ(Bytes::encodeMacRoman("STR "), (std::vector<uint8_t>{'S', 'T', 'R', ' '}));
-    EXPECT_EQ(Bytes::encodeMacRoman("\u00E9\u2022\u20AC\u02C7"), (std::vector<uint8_t>{0x8E, 0xA5, 0xDB, 0xFF}));
+    EXPECT_EQ(Bytes::encodeMacRoman("\u00E9\u2022\u20AC\u02C7"),
+              (std::vector<uint8_t>{0x8E, 0xA5, 0xDB, 0xFF}));
     EXPECT_EQ(Bytes::encodeMacRoman(""), std::vector<uint8_t>{});
 
     const char* refused[] = {
-        "\u4E2D",         // a character outside the set
-        "\xC3",           // a truncated sequence
-        "\xC0\xA9",       // an overlong form of U+0029
-        "\xED\xA0\x80",   // a surrogate
-        "\xFF",           // not UTF-8 at all
+        "\u4E2D",        // a character outside the set
+        "\xC3",          // a truncated sequence
+        "\xC0\xA9",      // an overlong form of U+0029
+        "\xED\xA0\x80",  // a surrogate
+        "\xFF",          // not UTF-8 at all
     };
     for (const char* text : refused) EXPECT_FALSE(Bytes::encodeMacRoman(text).has_value()) << text;
 

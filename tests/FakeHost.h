@@ -24,7 +24,7 @@ public:
     std::function<void()> onSleep;
     std::deque<HostEvent> events;
     int64_t flushCount = 0;
-    std::deque<std::pair<int64_t, int64_t>> movements;   // handed out one per takeMouseMovement
+    std::deque<std::pair<int64_t, int64_t>> movements;  // handed out one per takeMouseMovement
     int64_t takeMovementCount = 0;
     int64_t heldModifiers = 0;
     int64_t volume = 7;
@@ -58,7 +58,9 @@ public:
     int64_t modifiers() override { return heldModifiers; }
     int64_t soundVolume() override { return volume; }
     void setSoundVolume(int64_t v) override { volume = v; }
-    void saveResources(const std::vector<SavedResource>& resources) override { saved.push_back(resources); }
+    void saveResources(const std::vector<SavedResource>& resources) override {
+        saved.push_back(resources);
+    }
     void beep() override { ++beepCount; }
     [[noreturn]] void quit() override { throw Quit(); }
 };

@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
+#include "Draw/Screen.h"
 #include "Game/Game.h"
 #include "Game/GameRules.h"
-#include "Toolbox/LockstepClock.h"
-#include "Draw/Screen.h"
 #include "Headless/ScriptHost.h"
+#include "Toolbox/LockstepClock.h"
 #include "Toolbox/Toolbox.h"
 
 // A solid shape of h rows and w columns, laid out as the shape loader lays one out.
@@ -29,7 +29,8 @@ inline std::shared_ptr<BitMap> solidShape(int64_t h, int64_t w) {
     std::vector<uint8_t> data(static_cast<size_t>(2 + h * rowBytes), 0);
     for (int64_t v = 0; v < h; ++v)
         for (int64_t x = 0; x < w; ++x)
-            data[static_cast<size_t>(2 + v * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            data[static_cast<size_t>(2 + v * rowBytes + x / 8)] |=
+                static_cast<uint8_t>(0x80 >> (x % 8));
     return std::make_shared<BitMap>(data, 2, rowBytes, tlbr(0, 0, h, w));
 }
 

@@ -10,9 +10,6 @@
 // TempDir: a new, empty folder for each object (a fixture that is made several times in one
 // test gets a clean one every time), removed with the object.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +18,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace testfiles_detail {
 struct Made {
@@ -35,7 +35,8 @@ inline Made made;
 
 inline std::string testDir() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside-a-test";
+    std::string name =
+        info ? std::string(info->test_suite_name()) + "." + info->name() : "outside-a-test";
     for (char& c : name)
         if (c == '/') c = '_';
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorlan-tests" /
@@ -68,7 +69,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 // The same as bytes.
 inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 // Replaces the file at `path` with `text`.

@@ -1,10 +1,10 @@
 #pragma once
 // The program under test run as a child process, for the tests of its headless modes.
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
+
+#include <sys/wait.h>
 
 #include "TestFiles.h"
 

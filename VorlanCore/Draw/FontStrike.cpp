@@ -4,7 +4,8 @@
 
 #include "Bytes.h"
 
-Result<std::shared_ptr<const FontStrike>> FontStrike::parse(std::span<const uint8_t> data, int64_t size) {
+Result<std::shared_ptr<const FontStrike>> FontStrike::parse(std::span<const uint8_t> data,
+                                                            int64_t size) {
     using R = Result<std::shared_ptr<const FontStrike>>;
     const auto length = static_cast<int64_t>(data.size());
     if (length < 26) return R::failure("font record shorter than its 26-byte header");
@@ -32,7 +33,8 @@ Result<std::shared_ptr<const FontStrike>> FontStrike::parse(std::span<const uint
 
     const int64_t count = f.lastChar - f.firstChar + 3;
     const int64_t locAt = 26 + strikeBytes;
-    if (locAt + 2 * count > length) return R::failure("font's location table runs past the end of the record");
+    if (locAt + 2 * count > length)
+        return R::failure("font's location table runs past the end of the record");
     f.loc.resize(static_cast<size_t>(count));
     f.offsetWidth.resize(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {

@@ -41,7 +41,8 @@ struct FontStrike {
     // table is cut off, when lastChar comes before firstChar, or when the row width or height
     // is negative. Offset/width entries past the end of the record are kept as -1 (missing), as
     // fonts are stored with that table trimmed. Never reads outside `data`.
-    static Result<std::shared_ptr<const FontStrike>> parse(std::span<const uint8_t> data, int64_t size);
+    static Result<std::shared_ptr<const FontStrike>> parse(std::span<const uint8_t> data,
+                                                           int64_t size);
 
     // Index of the glyph that draws byte `c`: its own, or the missing-character glyph
     // (lastChar - firstChar + 1) when c is outside firstChar...lastChar or marked missing.

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Resources/OriginalResources.h"
 #include "Draw/QuickDraw.h"
+#include "Resources/OriginalResources.h"
 #include "Resources/ResourceFile.h"
 #include "Truncate.h"
 
@@ -16,8 +16,10 @@ FontManager::FontManager(Install install) {
     if (install == Install::embedded) installEmbedded();
 }
 
-Result<std::shared_ptr<const FontStrike>> FontManager::add(int64_t font, int64_t size, std::span<const uint8_t> data) {
-    if (size < 1) return Result<std::shared_ptr<const FontStrike>>::failure("font size below 1 point");
+Result<std::shared_ptr<const FontStrike>> FontManager::add(int64_t font, int64_t size,
+                                                           std::span<const uint8_t> data) {
+    if (size < 1)
+        return Result<std::shared_ptr<const FontStrike>>::failure("font size below 1 point");
     auto parsed = FontStrike::parse(data, size);
     if (parsed.ok()) strikes[font][size] = parsed.value();
     return parsed;
@@ -54,14 +56,17 @@ FontManager::Choice FontManager::strike(int64_t font, int64_t size) const {
     auto family = strikes.find(font);
     if (family == strikes.end() || family->second.empty()) family = strikes.find(0);
     if (family == strikes.end() || family->second.empty()) {
-        family = std::find_if(strikes.begin(), strikes.end(), [](const auto& f) { return !f.second.empty(); });
+        family = std::find_if(strikes.begin(), strikes.end(),
+                              [](const auto& f) { return !f.second.empty(); });
         if (family == strikes.end()) return Choice{};
     }
     const auto& sizes = family->second;
     if (auto exact = sizes.find(size); exact != sizes.end()) return Choice{exact->second, 1, 1};
-    if (auto twice = sizes.find(size * 2); twice != sizes.end()) return Choice{twice->second, size, twice->first};
+    if (auto twice = sizes.find(size * 2); twice != sizes.end())
+        return Choice{twice->second, size, twice->first};
     if (size % 2 == 0) {
-        if (auto half = sizes.find(size / 2); half != sizes.end()) return Choice{half->second, size, half->first};
+        if (auto half = sizes.find(size / 2); half != sizes.end())
+            return Choice{half->second, size, half->first};
     }
     // Sizes are walked upwards and a later one wins only when strictly nearer, so a tie goes to
     // the smaller size.
@@ -125,8 +130,8 @@ int64_t FontManager::width(std::string_view text, int64_t font, int64_t size, St
 // below the baseline (on the baseline when the descent is under 2) and breaks wherever ink
 // lies beside or under it, so descenders stand free.
 
-FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t font, int64_t size, Style face,
-                                              Point at, Rect area) const {
+FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t font, int64_t size,
+                                              Style face, Point at, Rect area) const {
     Rendering out;
     out.box = Rect(at.h, at.v, at.h, at.v);
     const Choice c = strike(font, size);
@@ -155,9 +160,11 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
         int64_t advance = 0;
         if (!advanceOf(c, index, extra, advance)) continue;
         const int64_t ow = f.offsetWidth[static_cast<size_t>(index)];
-        const int64_t w0 = f.loc[static_cast<size_t>(index + 1)] - f.loc[static_cast<size_t>(index)];
+        const int64_t w0 =
+            f.loc[static_cast<size_t>(index + 1)] - f.loc[static_cast<size_t>(index)];
         const int64_t sw = w0 > 0 ? c.scaled(w0) : 0;
-        if (sw > 0 && heightS > 0) placed.push_back({index, pen + c.scaled((u16(ow) >> 8) + f.kernMax), sw});
+        if (sw > 0 && heightS > 0)
+            placed.push_back({index, pen + c.scaled((u16(ow) >> 8) + f.kernMax), sw});
         pen += advance;
     }
     out.width = pen - at.h;
@@ -169,23 +176,25 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
     bool any = false;
     auto extend = [&](Rect r) {
         if (r.isEmpty()) return;
-        reach = any ? Rect(std::min(reach.left, r.left), std::min(reach.top, r.top), std::max(reach.right, r.right),
-                           std::max(reach.bottom, r.bottom))
+        reach = any ? Rect(std::min(reach.left, r.left), std::min(reach.top, r.top),
+                           std::max(reach.right, r.right), std::max(reach.bottom, r.bottom))
                     : r;
         any = true;
     };
     if (!placed.empty()) {
         const int64_t shiftMin = shiftAt(top + heightS - 1), shiftMax = shiftAt(top);
         for (const Placed& p : placed)
-            extend(Rect(p.gx + shiftMin, top, p.gx + p.sw + shiftMax + (bold ? 1 : 0), top + heightS));
+            extend(
+                Rect(p.gx + shiftMin, top, p.gx + p.sw + shiftMax + (bold ? 1 : 0), top + heightS));
     }
     if (underline) extend(Rect(at.h, underlineV, at.h + out.width, underlineV + 1));
     if (!any) return out;
 
     // Cells within 2 of `area` are computed so that the contour, its shadow and the underline's
     // breaks come out right for every cell inside `area`.
-    Rect grid = Rect(reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2)
-                    .intersection(Rect(area.left - 2, area.top - 2, area.right + 2, area.bottom + 2));
+    Rect grid =
+        Rect(reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2)
+            .intersection(Rect(area.left - 2, area.top - 2, area.right + 2, area.bottom + 2));
     if (grid.isEmpty()) return out;
     const int64_t gw = grid.width();
     std::vector<uint8_t> cells(static_cast<size_t>(gw * grid.height()), 0);
@@ -194,7 +203,8 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
     };
 
     // Pass 2: the glyph pixels, scaled and styled.
-    const int64_t rFirst = std::max<int64_t>(0, grid.top - top), rLast = std::min(heightS, grid.bottom - top);
+    const int64_t rFirst = std::max<int64_t>(0, grid.top - top),
+                  rLast = std::min(heightS, grid.bottom - top);
     // At 1:1 the source row and column are the scaled ones; skipping the two divisions per
     // pixel matters in drawString's budget.
     const bool unscaled = c.num == c.den;
@@ -226,7 +236,8 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
                 for (int64_t dv = -1; dv <= 1 && !touches; ++dv)
                     for (int64_t dh = -1; dh <= 1 && !touches; ++dh)
                         touches = grid.contains(Point(h + dh, v + dv)) && cell(h + dh, v + dv);
-                if (touches) contour[static_cast<size_t>((v - grid.top) * gw + (h - grid.left))] = 1;
+                if (touches)
+                    contour[static_cast<size_t>((v - grid.top) * gw + (h - grid.left))] = 1;
             }
         }
         if (shadow) {
@@ -243,10 +254,11 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
 
     if (underline && grid.top <= underlineV && underlineV < grid.bottom) {
         InkGrid before{grid, cells};
-        const int64_t hFirst = std::max(at.h, grid.left), hLast = std::min(at.h + out.width, grid.right);
+        const int64_t hFirst = std::max(at.h, grid.left),
+                      hLast = std::min(at.h + out.width, grid.right);
         for (int64_t h = hFirst; h < hLast; ++h) {
-            if (before.at(h - 1, underlineV) || before.at(h, underlineV) || before.at(h + 1, underlineV) ||
-                before.at(h, underlineV + 1))
+            if (before.at(h - 1, underlineV) || before.at(h, underlineV) ||
+                before.at(h + 1, underlineV) || before.at(h, underlineV + 1))
                 continue;
             cell(h, underlineV) = 1;
         }
@@ -256,7 +268,8 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
     return out;
 }
 
-RenderedText FontManager::render(std::string_view text, int64_t font, int64_t size, Style face, Point at) const {
+RenderedText FontManager::render(std::string_view text, int64_t font, int64_t size, Style face,
+                                 Point at) const {
     Rendering r = renderInk(text, font, size, face, at, Region::wideOpen);
     RenderedText out;
     out.width = r.width;
@@ -270,12 +283,15 @@ RenderedText FontManager::render(std::string_view text, int64_t font, int64_t si
 
 // ---- QuickDraw's text operations ------------------------------------------------------------
 
-std::shared_ptr<FontManager> QuickDraw::makeFontManager() { return std::make_shared<FontManager>(); }
+std::shared_ptr<FontManager> QuickDraw::makeFontManager() {
+    return std::make_shared<FontManager>();
+}
 
 void QuickDraw::drawString(std::string_view text) {
     GrafPort& port = *thePort;
     const DrawContext c = drawContext();
-    const FontManager::Rendering r = fonts->renderInk(text, port.txFont, port.txSize, port.txFace, port.pnLoc, c.clip);
+    const FontManager::Rendering r =
+        fonts->renderInk(text, port.txFont, port.txSize, port.txFace, port.pnLoc, c.clip);
     const int64_t mode = port.txMode;
     if ((mode & 3) == 0) fillPattern(r.box, Pattern::white, Mode::patCopy, c);
     if (!r.ink.cells.empty()) {
@@ -283,7 +299,8 @@ void QuickDraw::drawString(std::string_view text) {
         const FontManager::InkGrid& ink = r.ink;
         const int64_t gw = ink.rect.width();
         each(ink.rect, [&](uint8_t old, int64_t h, int64_t v) -> uint8_t {
-            if (!ink.cells[static_cast<size_t>((v - ink.rect.top) * gw + (h - ink.rect.left))]) return old;
+            if (!ink.cells[static_cast<size_t>((v - ink.rect.top) * gw + (h - ink.rect.left))])
+                return old;
             return transfer(mode, 1, old, c);
         });
     }

@@ -55,7 +55,8 @@ public:
     // Parses `data` and installs it as `font` at `size`, replacing any strike already there.
     // A record that does not parse, or a size below 1 (a strike of size 0 would scale every
     // request by a division by zero), is refused with the reason and changes nothing.
-    Result<std::shared_ptr<const FontStrike>> add(int64_t font, int64_t size, std::span<const uint8_t> data);
+    Result<std::shared_ptr<const FontStrike>> add(int64_t font, int64_t size,
+                                                  std::span<const uint8_t> data);
 
     // The strike that draws `font` at `size`, and the scale num/den applied to it. Size 0 means
     // 12. A font with no strikes falls back to font 0 and, when font 0 is absent as well, to
@@ -77,7 +78,8 @@ public:
     int64_t width(std::string_view text, int64_t font, int64_t size, Style face) const;
 
     // Renders `text` with its baseline starting at `at`.
-    RenderedText render(std::string_view text, int64_t font, int64_t size, Style face, Point at) const;
+    RenderedText render(std::string_view text, int64_t font, int64_t size, Style face,
+                        Point at) const;
 
     // The font number of a font name, as the game looks its display face up: "Chicago" 0,
     // "New York" 2, "Geneva" 3, any other name 152.
@@ -100,7 +102,8 @@ public:
         int64_t width = 0;
         Rect box;
     };
-    Rendering renderInk(std::string_view text, int64_t font, int64_t size, Style face, Point at, Rect area) const;
+    Rendering renderInk(std::string_view text, int64_t font, int64_t size, Style face, Point at,
+                        Rect area) const;
 
     // The style extra added to every advance and to widMax: bold 1, outline 1, shadow 2.
     static int64_t styleExtra(Style face);

@@ -6,8 +6,8 @@
 // Coordinates are QuickDraw's: v grows downwards, h to the right, and a rectangle's bottom and
 // right are exclusive. Every numeric field is an int64_t; nothing here packs to 16 bits.
 //
-// Sections: Point, Rect, RGBColor, ColorSpec, Style, Pattern, PixPat, BitMap, Region, Mode, GrafPort,
-// PortState, hash support.
+// Sections: Point, Rect, RGBColor, ColorSpec, Style, Pattern, PixPat, BitMap, Region, Mode,
+// GrafPort, PortState, hash support.
 
 #include <array>
 #include <cstddef>
@@ -362,12 +362,15 @@ inline size_t vorlanHashMix(uint64_t seed, int64_t value) {
 
 template <>
 struct std::hash<Point> {
-    size_t operator()(const Point& p) const noexcept { return vorlanHashMix(vorlanHashMix(0, p.v), p.h); }
+    size_t operator()(const Point& p) const noexcept {
+        return vorlanHashMix(vorlanHashMix(0, p.v), p.h);
+    }
 };
 template <>
 struct std::hash<Rect> {
     size_t operator()(const Rect& r) const noexcept {
-        return vorlanHashMix(vorlanHashMix(vorlanHashMix(vorlanHashMix(0, r.top), r.left), r.bottom), r.right);
+        return vorlanHashMix(
+            vorlanHashMix(vorlanHashMix(vorlanHashMix(0, r.top), r.left), r.bottom), r.right);
     }
 };
 template <>

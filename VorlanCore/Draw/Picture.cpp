@@ -21,7 +21,9 @@ std::vector<uint8_t> unpackBits(std::span<const uint8_t> data, int64_t start, in
         if (flag == 0x80) {
             pos += 1;
         } else if (flag > 0x80) {
-            if (pos + 1 < size) out.insert(out.end(), static_cast<size_t>(257 - flag), data[static_cast<size_t>(pos + 1)]);
+            if (pos + 1 < size)
+                out.insert(out.end(), static_cast<size_t>(257 - flag),
+                           data[static_cast<size_t>(pos + 1)]);
             pos += 2;
         } else {
             const int64_t first = pos + 1, last = std::min(pos + 1 + flag + 1, size);
@@ -69,7 +71,8 @@ struct Reader {
     int64_t s8() { return static_cast<int8_t>(static_cast<uint8_t>(u8())); }
     int64_t u16() {
         if (!has(2)) return 0;
-        const int64_t w = (static_cast<int64_t>(data[static_cast<size_t>(pos)]) << 8) | data[static_cast<size_t>(pos + 1)];
+        const int64_t w = (static_cast<int64_t>(data[static_cast<size_t>(pos)]) << 8) |
+                          data[static_cast<size_t>(pos + 1)];
         pos += 2;
         return w;
     }
@@ -160,7 +163,8 @@ std::shared_ptr<const PictureImage> readImage(Reader& in, int64_t opcode) {
     for (int64_t row = 0; row < rows; ++row) {
         if (!packed) {
             if (!in.has(rowLength)) return nullptr;
-            image->data.insert(image->data.end(), in.data.begin() + in.pos, in.data.begin() + in.pos + rowLength);
+            image->data.insert(image->data.end(), in.data.begin() + in.pos,
+                               in.data.begin() + in.pos + rowLength);
             in.pos += rowLength;
             continue;
         }
@@ -200,36 +204,95 @@ Result<Picture> Picture::parse(std::span<const uint8_t> data) {
         op.opcode = pic.version == 2 ? in.u16() : in.u8();
         bool keep = true;
         switch (op.opcode) {
-            case 0x00: case 0x1E: keep = false; break;
+            case 0x00:
+            case 0x1E: keep = false; break;
             case 0x01: op.rect = in.region(); break;
-            case 0x02: case 0x09: case 0x0A: op.pattern = in.pattern(); break;
-            case 0x03: case 0x05: case 0x08: case 0x0D: op.value = in.s16(); break;
+            case 0x02:
+            case 0x09:
+            case 0x0A: op.pattern = in.pattern(); break;
+            case 0x03:
+            case 0x05:
+            case 0x08:
+            case 0x0D: op.value = in.s16(); break;
             case 0x04:
                 op.value = in.u8();
                 if (pic.version == 2) in.skip(1);
                 break;
-            case 0x06: case 0x0B: case 0x0C: in.skip(4); keep = false; break;
+            case 0x06:
+            case 0x0B:
+            case 0x0C:
+                in.skip(4);
+                keep = false;
+                break;
             case 0x07: op.a = in.point(); break;
-            case 0x0E: case 0x0F: op.color = classicColor(s32(in.u32())); break;
-            case 0x10: in.skip(8); keep = false; break;
-            case 0x11: in.skip(1); keep = false; break;
-            case 0x1A: case 0x1B: op.color = in.rgb(); break;
-            case 0x1F: in.skip(6); keep = false; break;
-            case 0x20: op.a = in.point(); op.b = in.point(); break;
+            case 0x0E:
+            case 0x0F: op.color = classicColor(s32(in.u32())); break;
+            case 0x10:
+                in.skip(8);
+                keep = false;
+                break;
+            case 0x11:
+                in.skip(1);
+                keep = false;
+                break;
+            case 0x1A:
+            case 0x1B: op.color = in.rgb(); break;
+            case 0x1F:
+                in.skip(6);
+                keep = false;
+                break;
+            case 0x20:
+                op.a = in.point();
+                op.b = in.point();
+                break;
             case 0x21: op.a = in.point(); break;
-            case 0x22: op.a = in.point(); op.dh = in.s8(); op.dv = in.s8(); break;
-            case 0x23: op.dh = in.s8(); op.dv = in.s8(); break;
-            case 0x28: op.a = in.point(); op.text = in.text(); break;
-            case 0x29: op.dh = in.u8(); op.text = in.text(); break;
-            case 0x2A: op.dv = in.u8(); op.text = in.text(); break;
-            case 0x2B: op.dh = in.u8(); op.dv = in.u8(); op.text = in.text(); break;
-            case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: op.rect = in.rect(); break;
-            case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: break;
-            case 0x90: case 0x91: case 0x98: case 0x99:
+            case 0x22:
+                op.a = in.point();
+                op.dh = in.s8();
+                op.dv = in.s8();
+                break;
+            case 0x23:
+                op.dh = in.s8();
+                op.dv = in.s8();
+                break;
+            case 0x28:
+                op.a = in.point();
+                op.text = in.text();
+                break;
+            case 0x29:
+                op.dh = in.u8();
+                op.text = in.text();
+                break;
+            case 0x2A:
+                op.dv = in.u8();
+                op.text = in.text();
+                break;
+            case 0x2B:
+                op.dh = in.u8();
+                op.dv = in.u8();
+                op.text = in.text();
+                break;
+            case 0x30:
+            case 0x31:
+            case 0x32:
+            case 0x33:
+            case 0x34: op.rect = in.rect(); break;
+            case 0x38:
+            case 0x39:
+            case 0x3A:
+            case 0x3B:
+            case 0x3C: break;
+            case 0x90:
+            case 0x91:
+            case 0x98:
+            case 0x99:
                 op.image = readImage(in, op.opcode);
                 if (!op.image) in.broken = true;
                 break;
-            case 0xA0: in.skip(2); keep = false; break;
+            case 0xA0:
+                in.skip(2);
+                keep = false;
+                break;
             case 0xA1: {
                 in.skip(2);
                 const int64_t size = in.u16();
@@ -308,7 +371,8 @@ void drawIndexedImage(QuickDraw& qd, const PictureImage& image, const Rect& dst)
     const auto size = static_cast<int64_t>(image.data.size());
     const uint8_t* bytes = image.data.data();
     qd.each(target, [&](uint8_t, int64_t h, int64_t v) -> uint8_t {
-        const int64_t i = row[static_cast<size_t>(v - target.top)] + column[static_cast<size_t>(h - target.left)];
+        const int64_t i =
+            row[static_cast<size_t>(v - target.top)] + column[static_cast<size_t>(h - target.left)];
         return i >= 0 && i < size ? byValue[bytes[i]] : outside;
     });
 }
@@ -374,8 +438,10 @@ void QuickDraw::drawPicture(std::span<const uint8_t> data, const Rect& dstRect) 
                 break;
             case 0x0A: fillPat = op.pattern; break;
             case 0x0D: port.txSize = op.value; break;
-            case 0x0E: case 0x1A: port.fgColor = op.color; break;
-            case 0x0F: case 0x1B: port.bkColor = op.color; break;
+            case 0x0E:
+            case 0x1A: port.fgColor = op.color; break;
+            case 0x0F:
+            case 0x1B: port.bkColor = op.color; break;
             case 0x20: {
                 port.pnLoc = mapPoint(op.a);
                 const Point to = mapPoint(op.b);
@@ -409,12 +475,23 @@ void QuickDraw::drawPicture(std::span<const uint8_t> data, const Rect& dstRect) 
                 textPos.v += op.dv;
                 text(op);
                 break;
-            case 0x30: case 0x31: case 0x32: case 0x33: case 0x34:
+            case 0x30:
+            case 0x31:
+            case 0x32:
+            case 0x33:
+            case 0x34:
                 lastRect = mapRect(op.rect);
                 rectOp(op.opcode, lastRect);
                 break;
-            case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: rectOp(op.opcode - 8, lastRect); break;
-            case 0x90: case 0x91: case 0x98: case 0x99: {
+            case 0x38:
+            case 0x39:
+            case 0x3A:
+            case 0x3B:
+            case 0x3C: rectOp(op.opcode - 8, lastRect); break;
+            case 0x90:
+            case 0x91:
+            case 0x98:
+            case 0x99: {
                 const PictureImage& image = *op.image;
                 const Rect dst = mapRect(image.dstRect);
                 if (image.isPixMap && image.componentSize == 8) {

@@ -43,16 +43,16 @@ struct PictureImage {
 // picture's own (playback moves them to the destination).
 struct PictureOp {
     int64_t opcode = 0;
-    int64_t offset = 0;      // where the opcode stood in the data
-    Point a;                 // first point: Line, LineFrom, ShortLine, LongText; PnSize as (h, v)
-    Point b;                 // Line's second point
-    Rect rect;               // rectangle opcodes; ClipRgn's bounding rectangle
-    int64_t value = 0;       // TxFont, TxFace, TxMode, PnMode, TxSize
-    int64_t dh = 0;          // ShortLine, ShortLineFrom, DHText, DHDVText
-    int64_t dv = 0;          // ShortLine, ShortLineFrom, DVText, DHDVText
-    Pattern pattern;         // BkPat, PnPat, FillPat
-    RGBColor color;          // FgColor, BkColor, RGBFgCol, RGBBkCol
-    std::string text;        // text opcodes, bytes as stored (Mac Roman)
+    int64_t offset = 0;  // where the opcode stood in the data
+    Point a;             // first point: Line, LineFrom, ShortLine, LongText; PnSize as (h, v)
+    Point b;             // Line's second point
+    Rect rect;           // rectangle opcodes; ClipRgn's bounding rectangle
+    int64_t value = 0;   // TxFont, TxFace, TxMode, PnMode, TxSize
+    int64_t dh = 0;      // ShortLine, ShortLineFrom, DHText, DHDVText
+    int64_t dv = 0;      // ShortLine, ShortLineFrom, DVText, DHDVText
+    Pattern pattern;     // BkPat, PnPat, FillPat
+    RGBColor color;      // FgColor, BkColor, RGBFgCol, RGBBkCol
+    std::string text;    // text opcodes, bytes as stored (Mac Roman)
     std::shared_ptr<const PictureImage> image;  // bit-image opcodes
 };
 
@@ -70,7 +70,7 @@ struct Picture {
     int64_t version = 1;
     std::vector<PictureOp> ops;  // in order; opcodes with no effect (NOP, comments) are left out
     End end = End::endOfData;
-    int64_t endOffset = 0;       // where the opcode that ended reading stood (or the data's end)
+    int64_t endOffset = 0;  // where the opcode that ended reading stood (or the data's end)
 
     // The largest unpacked image accepted, in bytes. A picture's rows multiplied out can claim
     // far more memory than its bytes (a packed row of a few bytes can stand for 16 KB); no

@@ -66,7 +66,8 @@ void QuickDraw::fillPattern(const Rect& r, const Pattern& pat, int64_t mode, con
     const int64_t left = thePort->bounds.left;
     const int64_t top = thePort->bounds.top;
     const Pattern tile = pat;
-    eachBit(r, mode, c, [tile, left, top](int64_t h, int64_t v) { return tile.bit(h - left, v - top); });
+    eachBit(r, mode, c,
+            [tile, left, top](int64_t h, int64_t v) { return tile.bit(h - left, v - top); });
 }
 
 void QuickDraw::fillRect(const Rect& r, const Pattern& pat) {
@@ -84,13 +85,16 @@ namespace {
 // old XOR x, bic gives the background index.
 template <class Each>
 void colourPattern(Each&& each, int64_t index, int64_t mode, uint8_t bk) {
-    assert(index >= 0 && index <= 255 && "QuickDraw: a PixPat index must be a colour-table index (0...255)");
+    assert(index >= 0 && index <= 255 &&
+           "QuickDraw: a PixPat index must be a colour-table index (0...255)");
     const uint8_t x = static_cast<uint8_t>(u8(index));
     switch (mode & 3) {
-    case 0:
-    case 1: each([x](uint8_t, int64_t, int64_t) { return x; }); break;
-    case 2: each([x](uint8_t old, int64_t, int64_t) { return static_cast<uint8_t>(old ^ x); }); break;
-    default: each([bk](uint8_t, int64_t, int64_t) { return bk; }); break;
+        case 0:
+        case 1: each([x](uint8_t, int64_t, int64_t) { return x; }); break;
+        case 2:
+            each([x](uint8_t old, int64_t, int64_t) { return static_cast<uint8_t>(old ^ x); });
+            break;
+        default: each([bk](uint8_t, int64_t, int64_t) { return bk; }); break;
     }
 }
 
@@ -148,7 +152,8 @@ void QuickDraw::frameRect(const Rect& r) {
 
 // ---- copyBits ---------------------------------------------------------------------------------
 
-void QuickDraw::copyBits(const BitMap& src, const Rect& srcRect, const Rect& dstRect, int64_t mode) {
+void QuickDraw::copyBits(const BitMap& src, const Rect& srcRect, const Rect& dstRect,
+                         int64_t mode) {
     if (srcRect.isEmpty() || dstRect.isEmpty()) return;
     const DrawContext c = drawContext();
     if (dstRect.intersection(c.clip).isEmpty()) return;
@@ -178,8 +183,8 @@ void QuickDraw::copyBits(const BitMap& src, const Rect& srcRect, const Rect& dst
     }
 }
 
-void QuickDraw::copyBits(const std::shared_ptr<BitMap>& src, const Rect& srcRect, const Rect& dstRect,
-                         int64_t mode) {
+void QuickDraw::copyBits(const std::shared_ptr<BitMap>& src, const Rect& srcRect,
+                         const Rect& dstRect, int64_t mode) {
     assert(src && "QuickDraw::copyBits: the source bitmap must exist");
     copyBits(*src, srcRect, dstRect, mode);
 }
@@ -213,7 +218,8 @@ void QuickDraw::setColorEntries(std::span<const ColorSpec> entries) {
         std::lock_guard<std::mutex> hold(screen->lock);
         const int64_t count = static_cast<int64_t>(screen->clut.size());
         for (const ColorSpec& entry : entries)
-            if (entry.value >= 0 && entry.value < count) screen->clut[static_cast<size_t>(entry.value)] = entry.rgb;
+            if (entry.value >= 0 && entry.value < count)
+                screen->clut[static_cast<size_t>(entry.value)] = entry.rgb;
         screen->generation.fetch_add(1);
     }
     indexCache.clear();
@@ -223,7 +229,9 @@ void QuickDraw::setColorEntries(std::span<const ColorSpec> entries) {
 
 void QuickDraw::moveTo(int64_t h, int64_t v) { thePort->pnLoc = Point(h, v); }
 
-void QuickDraw::line(int64_t dh, int64_t dv) { lineTo(thePort->pnLoc.h + dh, thePort->pnLoc.v + dv); }
+void QuickDraw::line(int64_t dh, int64_t dv) {
+    lineTo(thePort->pnLoc.h + dh, thePort->pnLoc.v + dv);
+}
 
 std::vector<Point> QuickDraw::linePoints(Point from, Point to) {
     const int64_t dh = to.h - from.h;
@@ -239,14 +247,16 @@ std::vector<Point> QuickDraw::linePoints(Point from, Point to) {
         const int64_t s = dh < 1 ? -1 : 1;
         points.reserve(static_cast<size_t>(adh + 1));
         for (int64_t i = 0; i <= adh; ++i) {
-            const double minor = std::round(static_cast<double>(i) * static_cast<double>(dv) / static_cast<double>(adh));
+            const double minor = std::round(static_cast<double>(i) * static_cast<double>(dv) /
+                                            static_cast<double>(adh));
             points.push_back(Point(from.h + s * i, from.v + static_cast<int64_t>(minor)));
         }
     } else {
         const int64_t s = dv < 1 ? -1 : 1;
         points.reserve(static_cast<size_t>(adv + 1));
         for (int64_t i = 0; i <= adv; ++i) {
-            const double minor = std::round(static_cast<double>(i) * static_cast<double>(dh) / static_cast<double>(adv));
+            const double minor = std::round(static_cast<double>(i) * static_cast<double>(dh) /
+                                            static_cast<double>(adv));
             points.push_back(Point(from.h + static_cast<int64_t>(minor), from.v + s * i));
         }
     }
@@ -262,7 +272,8 @@ void QuickDraw::lineTo(int64_t h, int64_t v) {
     if (pv < 1 || ph < 1) return;
 
     if (v == from.v || h == from.h) {
-        paintWithPen(Rect(std::min(from.h, h), std::min(from.v, v), std::max(from.h, h) + ph, std::max(from.v, v) + pv));
+        paintWithPen(Rect(std::min(from.h, h), std::min(from.v, v), std::max(from.h, h) + ph,
+                          std::max(from.v, v) + pv));
         return;
     }
 
@@ -319,8 +330,8 @@ void QuickDraw::frameOval(const Rect& r) {
     const GrafPort& port = *thePort;
     if (port.pnVis < 0) return;
     const auto outer = ovalSpans(r);
-    const auto inner = ovalSpans(Rect(r.left + port.pnSize.h, r.top + port.pnSize.v, r.right - port.pnSize.h,
-                                      r.bottom - port.pnSize.v));
+    const auto inner = ovalSpans(Rect(r.left + port.pnSize.h, r.top + port.pnSize.v,
+                                      r.right - port.pnSize.h, r.bottom - port.pnSize.v));
     std::vector<Point> pixels;
     for (const auto& [y, span] : outer) {
         const auto hole = inner.find(y);
@@ -339,19 +350,20 @@ void QuickDraw::penPixels(std::vector<Point> points) {
     if (port.pnVis < 0) return;
     // Each position is drawn once, in row-major order: the same pixels in the same order every
     // run, whatever produced them.
-    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
-        return a.v != b.v ? a.v < b.v : a.h < b.h;
-    });
+    std::sort(points.begin(), points.end(),
+              [](const Point& a, const Point& b) { return a.v != b.v ? a.v < b.v : a.h < b.h; });
     points.erase(std::unique(points.begin(), points.end()), points.end());
 
     const DrawContext c = drawContext();
     const int64_t mode = port.pnMode;
     if (c.colorDestination && port.pnPixPat) {
         const int64_t index = port.pnPixPat->index;
-        assert(index >= 0 && index <= 255 && "QuickDraw: a PixPat index must be a colour-table index (0...255)");
+        assert(index >= 0 && index <= 255 &&
+               "QuickDraw: a PixPat index must be a colour-table index (0...255)");
         const uint8_t x = static_cast<uint8_t>(u8(index));
         if ((mode & 3) == 2)
-            eachPoint(points, [x](uint8_t old, int64_t, int64_t) { return static_cast<uint8_t>(old ^ x); });
+            eachPoint(points,
+                      [x](uint8_t old, int64_t, int64_t) { return static_cast<uint8_t>(old ^ x); });
         else
             eachPoint(points, [x](uint8_t, int64_t, int64_t) { return x; });
         return;

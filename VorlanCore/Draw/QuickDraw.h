@@ -21,8 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -78,7 +78,8 @@ public:
     // pattern bit (srcOr paints the 1 bits in the fg index, srcXor flips them). Source positions
     // above or left of src.bounds, or past the end of its bytes, read as 0.
     void copyBits(const BitMap& src, const Rect& srcRect, const Rect& dstRect, int64_t mode);
-    void copyBits(const std::shared_ptr<BitMap>& src, const Rect& srcRect, const Rect& dstRect, int64_t mode);
+    void copyBits(const std::shared_ptr<BitMap>& src, const Rect& srcRect, const Rect& dstRect,
+                  int64_t mode);
 
     // ---- colour ------------------------------------------------------------------------------
 
@@ -129,10 +130,10 @@ public:
     static uint8_t transfer(int64_t mode, int64_t bit, uint8_t old, const DrawContext& c) {
         const bool b = ((bit != 0) != ((mode & 4) != 0));
         switch (mode & 3) {
-        case 0: return b ? c.fg : c.bk;
-        case 1: return b ? c.fg : old;
-        case 2: return b ? static_cast<uint8_t>(old ^ c.invert) : old;
-        default: return b ? c.bk : old;
+            case 0: return b ? c.fg : c.bk;
+            case 1: return b ? c.fg : old;
+            case 2: return b ? static_cast<uint8_t>(old ^ c.invert) : old;
+            default: return b ? c.bk : old;
         }
     }
 
@@ -216,7 +217,8 @@ void QuickDraw::each(const Rect& r, Rule&& rule) {
         const int64_t boundsLeft = port.bounds.left, boundsTop = port.bounds.top;
         // The screen's pixels seen in port coordinates. A port whose clip reaches past them is a
         // caller's mistake; the area is cut to them anyway so that no write leaves the buffer.
-        const Rect onScreen(boundsLeft, boundsTop, boundsLeft + Screen::width, boundsTop + Screen::height);
+        const Rect onScreen(boundsLeft, boundsTop, boundsLeft + Screen::width,
+                            boundsTop + Screen::height);
         assert(area.intersection(onScreen) == area &&
                "QuickDraw: the port's bounds must map its clip inside the 512 x 342 screen");
         area = area.intersection(onScreen);
@@ -260,20 +262,26 @@ void QuickDraw::eachBit(const Rect& r, int64_t mode, const DrawContext& c, BitAt
     const int64_t flip = (mode & 4) ? 1 : 0;
     const uint8_t fg = c.fg, bk = c.bk, invert = c.invert;
     switch (mode & 3) {
-    case 0:
-        each(r, [=](uint8_t, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? fg : bk; });
-        break;
-    case 1:
-        each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? fg : old; });
-        break;
-    case 2:
-        each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t {
-            return (bitAt(h, v) ^ flip) ? static_cast<uint8_t>(old ^ invert) : old;
-        });
-        break;
-    default:
-        each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t { return (bitAt(h, v) ^ flip) ? bk : old; });
-        break;
+        case 0:
+            each(r, [=](uint8_t, int64_t h, int64_t v) -> uint8_t {
+                return (bitAt(h, v) ^ flip) ? fg : bk;
+            });
+            break;
+        case 1:
+            each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t {
+                return (bitAt(h, v) ^ flip) ? fg : old;
+            });
+            break;
+        case 2:
+            each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t {
+                return (bitAt(h, v) ^ flip) ? static_cast<uint8_t>(old ^ invert) : old;
+            });
+            break;
+        default:
+            each(r, [=](uint8_t old, int64_t h, int64_t v) -> uint8_t {
+                return (bitAt(h, v) ^ flip) ? bk : old;
+            });
+            break;
     }
 }
 

@@ -53,7 +53,8 @@ void Screen::rgba(std::span<uint32_t> out) {
 }
 
 RGBColor Screen::color(int64_t h, int64_t v) {
-    assert(bounds.contains(Point(h, v)) && "Screen::color: the pixel asked for lies off the screen");
+    assert(bounds.contains(Point(h, v)) &&
+           "Screen::color: the pixel asked for lies off the screen");
     std::lock_guard<std::mutex> hold(lock);
     const uint8_t index = pixels[static_cast<size_t>(v * width + h)];
     // The drawing code keeps every pixel a valid index; an invalid one reads as black.
@@ -61,7 +62,8 @@ RGBColor Screen::color(int64_t h, int64_t v) {
 }
 
 int64_t Screen::value(int64_t h, int64_t v) {
-    assert(bounds.contains(Point(h, v)) && "Screen::value: the pixel asked for lies off the screen");
+    assert(bounds.contains(Point(h, v)) &&
+           "Screen::value: the pixel asked for lies off the screen");
     std::lock_guard<std::mutex> hold(lock);
     return pixels[static_cast<size_t>(v * width + h)];
 }

@@ -31,11 +31,11 @@ public:
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    std::mutex lock;                       // guards pixels, clut, generation
-    const int64_t depth;                   // 4 colour, 1 black and white
-    std::vector<uint8_t> pixels;           // 175,104 colour indexes, row-major
-    std::vector<RGBColor> clut;            // entries replaceable under lock, never its length
-    std::atomic<int64_t> generation{0};    // count of completed drawing operations
+    std::mutex lock;                     // guards pixels, clut, generation
+    const int64_t depth;                 // 4 colour, 1 black and white
+    std::vector<uint8_t> pixels;         // 175,104 colour indexes, row-major
+    std::vector<RGBColor> clut;          // entries replaceable under lock, never its length
+    std::atomic<int64_t> generation{0};  // count of completed drawing operations
 
     bool isColor() const { return depth >= 2; }
 

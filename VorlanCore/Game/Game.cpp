@@ -4,13 +4,16 @@
 
 #include "Game/GameRules.h"
 
-Game::Game(std::shared_ptr<Toolbox> toolbox) : rules_(std::make_unique<GameRules>(std::move(toolbox))) {}
+Game::Game(std::shared_ptr<Toolbox> toolbox)
+    : rules_(std::make_unique<GameRules>(std::move(toolbox))) {}
 
 Game::~Game() = default;
 
 void Game::run() { rules_->run(); }
 
-void Game::setDateOverride(std::optional<int64_t> secondsSince1904) { rules_->dateOverride = secondsSince1904; }
+void Game::setDateOverride(std::optional<int64_t> secondsSince1904) {
+    rules_->dateOverride = secondsSince1904;
+}
 
 const GameState& Game::state() const { return *rules_; }
 

@@ -14,17 +14,19 @@
 #include <utility>
 
 #include "Draw/Fonts.h"
+#include "Draw/QuickDraw.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
-#include "Toolbox/HostEvent.h"
-#include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
 #include "Sound/SoundKit.h"
+#include "Toolbox/HostEvent.h"
 #include "Truncate.h"
 
 namespace {
 
-std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The one-line credit under the title.
 constexpr const char* kCredit = "by the Vorlan team, 2026";
@@ -136,15 +138,10 @@ bool GameRules::attractInterrupted() {
     if (tb->getNextEvent(Toolbox::everyEvent, gEvent)) {
         gLastInput = tick();
         switch (gEvent.what) {
-        case Toolbox::mouseDown:
-            return !gReturnKey;
-        case Toolbox::app4Evt:
-            checkResume();
-            return false;
-        case Toolbox::keyDown:
-            return !handleKey(false) && !gReturnKey;
-        default:
-            return false;
+            case Toolbox::mouseDown: return !gReturnKey;
+            case Toolbox::app4Evt: checkResume(); return false;
+            case Toolbox::keyDown: return !handleKey(false) && !gReturnKey;
+            default: return false;
         }
     }
     // Left alone long enough, the attract sequence turns into a silent demo.
@@ -502,7 +499,8 @@ void GameRules::demoControl() {
         for (int64_t i = 1; i <= maxItemSlot(); ++i) {
             const ItemRec& item = gItems[i];
             if (item.r.top == -2) continue;
-            if (item.kind != ShapeId::crystal && item.kind != ShapeId::bombPickup && item.kind < kFirstBonusKind)
+            if (item.kind != ShapeId::crystal && item.kind != ShapeId::bombPickup &&
+                item.kind < kFirstBonusKind)
                 continue;
             const int64_t dv = item.r.top - gShip.top;
             const int64_t dh = item.r.left - gShip.left;
@@ -530,7 +528,8 @@ void GameRules::demoControl() {
         if (bonusCarrier == 0) fireShot();
     }
 
-    if (gZodivors == 0 && std::abs(gShip.left - gDemoTarget.h) <= 5 && std::abs(gShip.top - gDemoTarget.v) <= 5) {
+    if (gZodivors == 0 && std::abs(gShip.left - gDemoTarget.h) <= 5 &&
+        std::abs(gShip.top - gDemoTarget.v) <= 5) {
         // At the open gate: straight down through it.
         gDemoTarget.v = 32000;
     } else if (bonusCarrier != 0) {
@@ -565,65 +564,52 @@ bool GameRules::handleKey(bool inGame) {
 
     if (mods & Toolbox::cmdKey) {
         switch (c) {
-        case '/':
-        case '[':
-        case ']':
-            return true;
-        case 'A':
-        case 'a':
-            gAbort = true;
-            return true;
-        case 'Q':
-        case 'q':
-            gQuit = true;
-            return true;
-        case 'R':
-        case 'r':
-        case 'S':
-        case 's':
-            cleanUp();
-            tb->host->quit();
-            return false;  // not reached: quitting ends the game thread
-        case 'Z':
-        case 'z':
-            if (mods & Toolbox::shiftKey) clearScoresKey();
-            return true;
-        default:
-            return false;
+            case '/':
+            case '[':
+            case ']': return true;
+            case 'A':
+            case 'a': gAbort = true; return true;
+            case 'Q':
+            case 'q': gQuit = true; return true;
+            case 'R':
+            case 'r':
+            case 'S':
+            case 's':
+                cleanUp();
+                tb->host->quit();
+                return false;  // not reached: quitting ends the game thread
+            case 'Z':
+            case 'z':
+                if (mods & Toolbox::shiftKey) clearScoresKey();
+                return true;
+            default: return false;
         }
     }
 
     switch (c) {
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-        volumeKey(c);
-        return true;
-    case CharCode::backspace:
-        if (!gInAttract) return false;
-        togglePlayers();
-        return true;
-    case CharCode::tab:
-        if (inGame) {
-            pause(true);
-            return false;
-        }
-        break;
-    case CharCode::returnKey:
-        gReturnKey = true;
-        return false;
-    case CharCode::space:
-        smartBomb();
-        return false;
-    default:
-        break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': volumeKey(c); return true;
+        case CharCode::backspace:
+            if (!gInAttract) return false;
+            togglePlayers();
+            return true;
+        case CharCode::tab:
+            if (inGame) {
+                pause(true);
+                return false;
+            }
+            break;
+        case CharCode::returnKey: gReturnKey = true; return false;
+        case CharCode::space: smartBomb(); return false;
+        default: break;
     }
     // D (and its option variants on the classic keyboard) asks for a demo; the key is left
     // unconsumed, so the attract sequence starts that demo at once.
@@ -679,7 +665,8 @@ void GameRules::pause(bool /*inGame*/) {
 }
 
 void GameRules::clearScoresKey() {
-    const std::pair<std::optional<ScoreTable>*, int64_t> tables[] = {{&gAllTimeH, 30}, {&gTodayH, 9}};
+    const std::pair<std::optional<ScoreTable>*, int64_t> tables[] = {{&gAllTimeH, 30},
+                                                                     {&gTodayH, 9}};
     for (const auto& [table, entries] : tables) {
         if (!*table) continue;
         const int64_t n = std::min(entries, (*table)->count());

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Draw/QuickDraw.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
-#include "Toolbox/HostEvent.h"
-#include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
 #include "Sound/SoundKit.h"
+#include "Toolbox/HostEvent.h"
 #include "Truncate.h"
 
 namespace {

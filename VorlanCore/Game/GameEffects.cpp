@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Draw/QuickDraw.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Game/NastyKinds.h"
-#include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
 namespace {

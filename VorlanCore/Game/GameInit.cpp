@@ -10,15 +10,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Draw/QuickDraw.h"
+#include "Draw/Screen.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
-#include "Toolbox/LockstepClock.h"
-#include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
-#include "Draw/Screen.h"
 #include "Sound/SoundKit.h"
+#include "Toolbox/LockstepClock.h"
 #include "Truncate.h"
-
 
 // ---------------------------------------------------------------------------------------------
 // Construction
@@ -194,13 +193,13 @@ void GameRules::initBurstTable() {
     // flown, not 2 pi.
     for (int64_t i = 1; i <= 16; ++i) {
         const double x = double(i - 1) * 6.2831 * 0.0625;
-        gBurstDir[i] = Point(int64_t(std::trunc(std::cos(x) * 21)),
-                             int64_t(std::trunc(std::sin(x) * 21)));
+        gBurstDir[i] =
+            Point(int64_t(std::trunc(std::cos(x) * 21)), int64_t(std::trunc(std::sin(x) * 21)));
     }
 }
 
 std::shared_ptr<Resource> GameRules::requiredResource(const std::string& type, int64_t id,
-                                                 size_t minLength) {
+                                                      size_t minLength) {
     auto r = tb->resources->get(type, id);
     if (r && r->data.size() >= minLength) return r;
     // The embedded image always holds these whole (a test checks it). Should a damaged image
@@ -342,13 +341,9 @@ void GameRules::pauseMillis(int64_t millis) {
     gTimerDone = true;
 }
 
-int64_t GameRules::glob(int64_t offset) const {
-    return gGLOB ? gGLOB->d.s16(offset) : 0;
-}
+int64_t GameRules::glob(int64_t offset) const { return gGLOB ? gGLOB->d.s16(offset) : 0; }
 
-int64_t GameRules::globLong(int64_t offset) const {
-    return gGLOB ? gGLOB->d.s32(offset) : 0;
-}
+int64_t GameRules::globLong(int64_t offset) const { return gGLOB ? gGLOB->d.s32(offset) : 0; }
 
 RGBColor GameRules::mscColor(int64_t n) const {
     if (n < 0 || n >= static_cast<int64_t>(gMscC.size())) return RGBColor::black;

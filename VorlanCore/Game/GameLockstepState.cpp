@@ -168,7 +168,8 @@ struct ItemsText {
 };
 static_assert(std::has_unique_object_representations_v<ItemRec>, "items are compared byte by byte");
 
-void writeItems(StateWriter& w, const std::array<ItemRec, GameState::kItems>& items, ItemsText& cache) {
+void writeItems(StateWriter& w, const std::array<ItemRec, GameState::kItems>& items,
+                ItemsText& cache) {
     if (!cache.valid || std::memcmp(cache.items.data(), items.data(), sizeof items) != 0) {
         cache.text.clear();
         {
@@ -204,7 +205,8 @@ struct RowsText {
 // Writes rows 1...N-1 of `table` as an array of arrays; `render` writes one row's items between
 // open() and close() of a fresh writer.
 template <class Row, size_t N, class Render>
-void writeRows(StateWriter& w, const std::array<Row, N>& table, RowsText<Row, N>& cache, Render render) {
+void writeRows(StateWriter& w, const std::array<Row, N>& table, RowsText<Row, N>& cache,
+               Render render) {
     w.open();
     for (size_t k = 1; k < N; ++k) {
         if (!cache.valid[k] || cache.rows[k] != table[k]) {

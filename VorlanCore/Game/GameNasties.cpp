@@ -80,7 +80,9 @@ void GameRules::enterArmour(int64_t i) {
 namespace {
 
 // The velocity component pointed at the ship's side of the nasty.
-int64_t towards(int64_t speed, int64_t ship, int64_t nasty) { return ship < nasty ? -speed : speed; }
+int64_t towards(int64_t speed, int64_t ship, int64_t nasty) {
+    return ship < nasty ? -speed : speed;
+}
 
 }  // namespace
 

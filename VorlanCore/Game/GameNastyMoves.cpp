@@ -14,10 +14,10 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "Draw/QuickDraw.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Game/NastyKinds.h"
-#include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
 namespace {
@@ -275,10 +275,10 @@ void GameRules::moveAllBullets() {
     if (hit) shipDies();
 }
 
-bool GameRules::moveBullets(const Rect& ship, int64_t count, int64_t playBottom, int64_t bounceSound,
-                       const std::function<void(int64_t, Point)>& draw,
-                       const std::function<void(int64_t, Point)>& erase,
-                       const std::function<void(int64_t)>& sound) {
+bool GameRules::moveBullets(const Rect& ship, int64_t count, int64_t playBottom,
+                            int64_t bounceSound, const std::function<void(int64_t, Point)>& draw,
+                            const std::function<void(int64_t, Point)>& erase,
+                            const std::function<void(int64_t)>& sound) {
     const int64_t last = std::clamp<int64_t>(count, 0, kBullets - 1);
     for (int64_t j = 1; j <= last; ++j) {
         BulletRec& b = gBullets[j];
@@ -442,7 +442,8 @@ void GameRules::animateSparks() {
         spark.count += 1;
         if (spark.count != 3) {
             // Colour pop-ups are repainted while they show, as other objects pass over them.
-            if (gColor && spark.shape >= kFirstPopupCode) drawPopup(spark.shape, spark.pos.v, spark.pos.h);
+            if (gColor && spark.shape >= kFirstPopupCode)
+                drawPopup(spark.shape, spark.pos.v, spark.pos.h);
             continue;
         }
         if (spark.shape < kFirstPopupCode)

@@ -85,7 +85,8 @@ public:
     GrafPort& port();
     QuickDraw& qd();
     // A resource the game cannot start without, at least `minLength` bytes long.
-    std::shared_ptr<Resource> requiredResource(const std::string& type, int64_t id, size_t minLength);
+    std::shared_ptr<Resource> requiredResource(const std::string& type, int64_t id,
+                                               size_t minLength);
 
     // -----------------------------------------------------------------------------------------
     // 2. Main loop, attract sequence and keyboard (GameAttract.cpp)

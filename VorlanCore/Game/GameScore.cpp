@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "Draw/QuickDraw.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
-#include "Draw/QuickDraw.h"
 #include "Truncate.h"
 
 namespace {
@@ -42,7 +42,9 @@ void GameRules::addScore(int64_t points) {
     showScore();
     while (gScore >= gNextLife) {
         // The step between extra lives widens as the waves go on.
-        const int64_t step = gWave < 11 ? glob(GlobOffset::firstExtraLife) : gWave <= 25 ? glob(GlobOffset::extraLifeStepMiddle) : glob(GlobOffset::extraLifeStepLate);
+        const int64_t step = gWave < 11    ? glob(GlobOffset::firstExtraLife)
+                             : gWave <= 25 ? glob(GlobOffset::extraLifeStepMiddle)
+                                           : glob(GlobOffset::extraLifeStepLate);
         const int64_t next = gNextLife + step * 1000;
         // A threshold that would not rise (custom constants) or would wrap past the 32-bit range
         // would hand out lives without end: no further extra lives are given then.

@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "Draw/QuickDraw.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
-#include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
 #include "Truncate.h"
 

@@ -30,7 +30,7 @@ void GameRules::playTone(int64_t value, int64_t duration, bool async) {
         return;
     }
     const std::vector<uint8_t> sequence = {
-        0xFF, 0xFF, uint8_t(u16(value) >> 8), uint8_t(u8(value)),
+        0xFF, 0xFF, uint8_t(u16(value) >> 8),    uint8_t(u8(value)),
         0x00, 0xFF, uint8_t(u16(duration) >> 8), uint8_t(u8(duration))};
     stopSounds();
     tb->synth->start(sequence);

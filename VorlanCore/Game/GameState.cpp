@@ -20,8 +20,12 @@ std::optional<WaveRec> WaveRec::read(const std::vector<uint8_t>& data) {
     return w;
 }
 
-int64_t GameState::maxNastySlot() const { return std::clamp<int64_t>(gWaveRec.maxNasties, 0, kNasties - 1); }
+int64_t GameState::maxNastySlot() const {
+    return std::clamp<int64_t>(gWaveRec.maxNasties, 0, kNasties - 1);
+}
 
-int64_t GameState::maxBulletSlot() const { return std::clamp<int64_t>(gWaveRec.maxBullets, 0, kBullets - 1); }
+int64_t GameState::maxBulletSlot() const {
+    return std::clamp<int64_t>(gWaveRec.maxBullets, 0, kBullets - 1);
+}
 
 int64_t GameState::maxItemSlot() const { return std::clamp<int64_t>(gNumItems, 0, kItems - 1); }

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Draw/QuickDraw.h"
 #include "Game/GameIds.h"
 #include "Game/GameRules.h"
 #include "Game/NastyKinds.h"
-#include "Draw/QuickDraw.h"
 #include "Resources/ResourceManager.h"
 #include "Truncate.h"
 
@@ -48,7 +48,8 @@ void GameRules::playGame() {
                 waveCompleted();
                 if (!gAbort && !gQuit) {
                     gWave += 1;
-                    if (gParTime < glob(GlobOffset::parTimeCeiling)) gParTime += glob(GlobOffset::parTimeStep);
+                    if (gParTime < glob(GlobOffset::parTimeCeiling))
+                        gParTime += glob(GlobOffset::parTimeStep);
                     showWave();
                 }
             }
@@ -132,7 +133,8 @@ void GameRules::placeItems() {
     gZodivors = w.crystals;
     const int64_t nBonus = rand(w.maxBonus);
     // A custom extraRange could reach past the table of pick-up counts; the index is held in it.
-    const int64_t extraIndex = std::clamp<int64_t>(1 + rand(w.extraRange - 1), 0, int64_t(gExtraTable.size()) - 1);
+    const int64_t extraIndex =
+        std::clamp<int64_t>(1 + rand(w.extraRange - 1), 0, int64_t(gExtraTable.size()) - 1);
     const int64_t nExtra = gExtraTable[size_t(extraIndex)];
     gNumItems = s16(w.crystals + w.mines + nBonus + nExtra);
     // Custom wave data may ask for more items than the table holds.
@@ -208,24 +210,24 @@ void GameRules::playWave() {
 
         phase += 1;
         switch (phase) {
-        case 1:
-            if (taskDue(TaskKind::moveNasties)) moveNasties();
-            break;
-        case 2:
-            if (taskDue(TaskKind::moveBullets)) {
-                setGamePort();
-                moveAllBullets();
-            }
-            break;
-        case 3:
-            if (taskDue(TaskKind::animateSparks)) animateSparks();
-            if (taskDue(TaskKind::moveGate)) moveGate();
-            break;
-        default:
-            if (taskDue(TaskKind::spawnNasties)) spawnNasties();
-            if (taskDue(TaskKind::moveBurst)) moveBurst();
-            phase = 0;
-            break;
+            case 1:
+                if (taskDue(TaskKind::moveNasties)) moveNasties();
+                break;
+            case 2:
+                if (taskDue(TaskKind::moveBullets)) {
+                    setGamePort();
+                    moveAllBullets();
+                }
+                break;
+            case 3:
+                if (taskDue(TaskKind::animateSparks)) animateSparks();
+                if (taskDue(TaskKind::moveGate)) moveGate();
+                break;
+            default:
+                if (taskDue(TaskKind::spawnNasties)) spawnNasties();
+                if (taskDue(TaskKind::moveBurst)) moveBurst();
+                phase = 0;
+                break;
         }
 
         // With no event queued this lets the host idle, which paces the loop.
@@ -374,23 +376,19 @@ void GameRules::checkItems() {
     gDemoHasTarget = false;
 
     switch (item.kind) {
-    case ShapeId::crystal:
-        gotZodivor();
-        break;
-    case ShapeId::mine:
-    case ShapeId::laidMine:
-        shipDies();
-        break;
-    case ShapeId::bombPickup:
-        playSound(SoundId::bombPickup);
-        gBombs += 1;
-        drawBombs();
-        setGamePort();
-        break;
-    default:
-        playSound(SoundId::bonus);
-        addScore(item.kind);
-        break;
+        case ShapeId::crystal: gotZodivor(); break;
+        case ShapeId::mine:
+        case ShapeId::laidMine: shipDies(); break;
+        case ShapeId::bombPickup:
+            playSound(SoundId::bombPickup);
+            gBombs += 1;
+            drawBombs();
+            setGamePort();
+            break;
+        default:
+            playSound(SoundId::bonus);
+            addScore(item.kind);
+            break;
     }
 }
 
@@ -409,7 +407,8 @@ void GameRules::gotZodivor() {
 }
 
 void GameRules::checkGateExit() {
-    if (gZodivors != 0 || gShip.bottom != gPlayBottom || gShip.left < gGateX || gShip.right > gGateX + 32)
+    if (gZodivors != 0 || gShip.bottom != gPlayBottom || gShip.left < gGateX ||
+        gShip.right > gGateX + 32)
         return;
     playSound(SoundId::throughGate);
     setGamePort();
@@ -462,8 +461,8 @@ void GameRules::moveGate() {
 
 void GameRules::checkDeadly() {
     const bool dead = overlaps(gShip, gDeadly[1]) || overlaps(gShip, gDeadly[2]) ||
-                      (gZodivors > 0 && overlaps(gShip, gDeadly[3])) || overlaps(gShip, gDeadly[4]) ||
-                      overlaps(gShip, gDeadly[5]);
+                      (gZodivors > 0 && overlaps(gShip, gDeadly[3])) ||
+                      overlaps(gShip, gDeadly[4]) || overlaps(gShip, gDeadly[5]);
     if (dead) shipDies();
 }
 

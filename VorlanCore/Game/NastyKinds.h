@@ -27,17 +27,17 @@ struct NastyKindInfo {
     // updates when it redraws the nasty itself.
     using Move = void (GameRules::*)(int64_t slot, Rect& drawnAt);
 
-    Step start = nullptr;         // the course rule: sets dh and dv on entry and on a new course
-    int64_t newCourseAt = 0;      // each move, random() >= this runs `start` again
-    Step weapon = nullptr;        // first on each standard move: fires a bullet or lays a mine
-    Step swerve = nullptr;        // second on each standard move: bends the course
-    Move ownMove = nullptr;       // replaces the standard move (the lancer, the splitter)
-    Step enter = nullptr;         // on entering the field, before it is placed (hit points, counts)
-    Step hit = nullptr;           // a hit that need not kill; null: a hit kills at once
-    Step killed = nullptr;        // more work when killed, after its explosion is added
-    int64_t GameState::*alive = nullptr;   // the count of this kind alive, when it has a cap
-    int64_t maxAlive = 0;         // no new one enters while `alive` is at least this
-    bool startsAtEntry = true;    // false: it enters standing still (the bonus carrier)
+    Step start = nullptr;     // the course rule: sets dh and dv on entry and on a new course
+    int64_t newCourseAt = 0;  // each move, random() >= this runs `start` again
+    Step weapon = nullptr;    // first on each standard move: fires a bullet or lays a mine
+    Step swerve = nullptr;    // second on each standard move: bends the course
+    Move ownMove = nullptr;   // replaces the standard move (the lancer, the splitter)
+    Step enter = nullptr;     // on entering the field, before it is placed (hit points, counts)
+    Step hit = nullptr;       // a hit that need not kill; null: a hit kills at once
+    Step killed = nullptr;    // more work when killed, after its explosion is added
+    int64_t GameState::*alive = nullptr;  // the count of this kind alive, when it has a cap
+    int64_t maxAlive = 0;                 // no new one enters while `alive` is at least this
+    bool startsAtEntry = true;            // false: it enters standing still (the bonus carrier)
     bool needsEarlyWave = false;  // enters only in the wave's early part, with crystals left
     bool hasBeam = false;         // its laser beam (NastyRec::beam) also hits the ship
     bool carriesBonus = false;    // touching it pays a bonus; a shot loses the bonus

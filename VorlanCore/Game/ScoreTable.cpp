@@ -15,13 +15,9 @@ int64_t ScoreTable::offset(int64_t rank) const {
     return (rank - 1) * entrySize;
 }
 
-int64_t ScoreTable::score(int64_t rank) const {
-    return bigS32(res->data, offset(rank));
-}
+int64_t ScoreTable::score(int64_t rank) const { return bigS32(res->data, offset(rank)); }
 
-int64_t ScoreTable::wave(int64_t rank) const {
-    return bigS16(res->data, offset(rank) + 24);
-}
+int64_t ScoreTable::wave(int64_t rank) const { return bigS16(res->data, offset(rank) + 24); }
 
 std::vector<uint8_t> ScoreTable::name(int64_t rank) const {
     const auto& d = res->data;

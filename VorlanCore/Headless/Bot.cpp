@@ -9,15 +9,21 @@
 #include "Game/GameIds.h"
 #include "Toolbox/Toolbox.h"
 
-Bot::Bot(std::shared_ptr<Game> game, std::shared_ptr<const Toolbox> toolbox, std::shared_ptr<LockstepClock> clock,
-         bool twoPlayer, bool turbo)
-    : game(std::move(game)), toolbox(std::move(toolbox)), clock(std::move(clock)), twoPlayer(twoPlayer), turbo(turbo) {
-    assert(this->game && this->toolbox && this->clock && "Bot: needs a game, its toolbox and the lockstep clock it runs on");
+Bot::Bot(std::shared_ptr<Game> game, std::shared_ptr<const Toolbox> toolbox,
+         std::shared_ptr<LockstepClock> clock, bool twoPlayer, bool turbo)
+    : game(std::move(game)),
+      toolbox(std::move(toolbox)),
+      clock(std::move(clock)),
+      twoPlayer(twoPlayer),
+      turbo(turbo) {
+    assert(this->game && this->toolbox && this->clock &&
+           "Bot: needs a game, its toolbox and the lockstep clock it runs on");
 }
 
 void Bot::schedule(const LockstepClock::Event& event) {
-    auto later = std::upper_bound(clock->events.begin(), clock->events.end(), event.tick,
-                                  [](int64_t tick, const LockstepClock::Event& e) { return tick < e.tick; });
+    auto later =
+        std::upper_bound(clock->events.begin(), clock->events.end(), event.tick,
+                         [](int64_t tick, const LockstepClock::Event& e) { return tick < e.tick; });
     clock->events.insert(later, event);
     clock->recorded.push_back(event);
 }
@@ -53,7 +59,8 @@ void appendEvent(std::string& out, const LockstepClock::Event& e) {
 
 }  // namespace
 
-std::string Bot::scriptText(const nlohmann::json& options, const std::vector<LockstepClock::Event>& events) {
+std::string Bot::scriptText(const nlohmann::json& options,
+                            const std::vector<LockstepClock::Event>& events) {
     assert(options.is_object() && "Bot::scriptText: the options must be a JSON object");
     std::string out;
     out.reserve(events.size() * 64 + 256);
@@ -131,8 +138,8 @@ Point Bot::target() const {
     int64_t bestDistance = -1;
     for (int64_t i = 1; i <= g.maxItemSlot(); ++i) {
         const ItemRec& item = g.gItems[i];
-        const bool wanted =
-            item.kind == ShapeId::crystal || item.kind == ShapeId::bombPickup || item.kind >= kFirstBonusKind;
+        const bool wanted = item.kind == ShapeId::crystal || item.kind == ShapeId::bombPickup ||
+                            item.kind >= kFirstBonusKind;
         if (item.r.top < 0 || !wanted) continue;
         const int64_t dh = item.r.left - g.gShip.left;
         const int64_t dv = item.r.top - g.gShip.top;
@@ -161,8 +168,10 @@ bool Bot::nastyNear() const {
 void Bot::inWave(int64_t tick) {
     const GameState& g = game->state();
     const Point to = target();
-    const int64_t vh = std::clamp((to.h - g.gShip.left) * velocityPerPixel, -maxVelocity, maxVelocity);
-    const int64_t vv = std::clamp((to.v - g.gShip.top) * velocityPerPixel, -maxVelocity, maxVelocity);
+    const int64_t vh =
+        std::clamp((to.h - g.gShip.left) * velocityPerPixel, -maxVelocity, maxVelocity);
+    const int64_t vv =
+        std::clamp((to.v - g.gShip.top) * velocityPerPixel, -maxVelocity, maxVelocity);
     const int64_t h = vh * g.gMouseDiv / 65536 + Toolbox::centerH;
     const int64_t v = vv * g.gMouseDiv / 65536 + Toolbox::centerV;
     const Point raw = toolbox->rawMouse;

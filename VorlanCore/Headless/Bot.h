@@ -32,7 +32,7 @@ public:
     static constexpr int64_t returnKey = CharCode::returnKey;
     static constexpr int64_t playerCountKey = CharCode::backspace;
     static constexpr int64_t smartBombKey = CharCode::space;
-    static constexpr int64_t turboModifier = 2048;   // Option
+    static constexpr int64_t turboModifier = 2048;  // Option
     // The largest ship velocity the bot asks for: nine pixels a move, in 16.16 fixed point.
     static constexpr int64_t maxVelocity = 9 * 65536;
     // The ship's speed per pixel of distance to its target, in 16.16 fixed point.
@@ -43,8 +43,8 @@ public:
     // Plays `game`, built on `toolbox`, through `clock`, which must be the clock attached to
     // that toolbox. The bot reads the game's state and the toolbox's raw mouse, and only
     // schedules input.
-    Bot(std::shared_ptr<Game> game, std::shared_ptr<const Toolbox> toolbox, std::shared_ptr<LockstepClock> clock,
-        bool twoPlayer, bool turbo);
+    Bot(std::shared_ptr<Game> game, std::shared_ptr<const Toolbox> toolbox,
+        std::shared_ptr<LockstepClock> clock, bool twoPlayer, bool turbo);
 
     // The policy. Called with every new tick the clock announces, before the game goes on.
     void onTick(int64_t tick);
@@ -57,16 +57,17 @@ public:
     // Event::toJSON gives it), as compact JSON with sorted keys, the same text a JSON writer
     // makes of that object. Built directly, so a long run's events never exist as JSON values.
     // `options` must be a JSON object.
-    static std::string scriptText(const nlohmann::json& options, const std::vector<LockstepClock::Event>& events);
+    static std::string scriptText(const nlohmann::json& options,
+                                  const std::vector<LockstepClock::Event>& events);
 
     const std::shared_ptr<Game> game;
     const std::shared_ptr<const Toolbox> toolbox;
     const std::shared_ptr<LockstepClock> clock;
-    const bool twoPlayer;      // press the player-count key in the attract sequence first
-    const bool turbo;          // start games with Option held
-    int64_t nextAction = 0;    // the first tick at which onTick acts again
-    bool started = false;      // kept for the record; the policy does not use it
-    bool toggled = false;      // the player-count key has been pressed
+    const bool twoPlayer;    // press the player-count key in the attract sequence first
+    const bool turbo;        // start games with Option held
+    int64_t nextAction = 0;  // the first tick at which onTick acts again
+    bool started = false;    // kept for the record; the policy does not use it
+    bool toggled = false;    // the player-count key has been pressed
 
 private:
     void atPrompt(int64_t tick);

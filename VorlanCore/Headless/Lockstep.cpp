@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,7 +63,9 @@ struct ScriptedGame {
     }
 
     // Runs the game on the host's game thread; returns when that thread has ended.
-    void run() { host->run([game = game] { game->run(); }); }
+    void run() {
+        host->run([game = game] { game->run(); });
+    }
 };
 
 // The recording's output. The game thread gathers lines in one buffer; a writer thread puts
@@ -162,8 +164,8 @@ private:
     std::FILE* file_;
     std::string path_;
     std::function<void()> stopGame_;
-    std::string buffer_;    // filled by the game thread
-    std::string writing_;   // being written by the writer thread while pending_
+    std::string buffer_;   // filled by the game thread
+    std::string writing_;  // being written by the writer thread while pending_
     std::mutex mutex_;
     std::condition_variable changed_;
     bool pending_ = false;  // writing_ holds bytes for the writer
@@ -188,7 +190,9 @@ int run(const std::string& scriptPath, const std::string& outPath) {
     ScriptHost* host = scripted.host.get();
     Recording recording(file, outPath, [host] { host->quit(); });
     const Game* g = scripted.game.get();
-    scripted.clock->onTick = [&recording, g](int64_t tick, int64_t calls) { recording.line(tick, calls, *g); };
+    scripted.clock->onTick = [&recording, g](int64_t tick, int64_t calls) {
+        recording.line(tick, calls, *g);
+    };
     scripted.clock->stop = [host] { host->quit(); };
     scripted.run();
     return recording.finish();
@@ -213,7 +217,8 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     if (!file) return fail(outPath, std::strerror(errno));
 
     ScriptedGame scripted(s);
-    auto player = std::make_shared<Bot>(scripted.game, scripted.toolbox, scripted.clock, flag("twoPlayer"), flag("turbo"));
+    auto player = std::make_shared<Bot>(scripted.game, scripted.toolbox, scripted.clock,
+                                        flag("twoPlayer"), flag("turbo"));
 
     int64_t maxWave = 0;
     bool reachedLimit = false;
@@ -243,8 +248,10 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     // A regular file loses its old contents now; a device or a pipe is simply written to.
     struct stat info {};
     if (::fstat(fileno(file), &info) != 0) return fail(outPath, std::strerror(errno));
-    if (S_ISREG(info.st_mode) && ::ftruncate(fileno(file), 0) != 0) return fail(outPath, std::strerror(errno));
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) return fail(outPath, std::strerror(errno));
+    if (S_ISREG(info.st_mode) && ::ftruncate(fileno(file), 0) != 0)
+        return fail(outPath, std::strerror(errno));
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size())
+        return fail(outPath, std::strerror(errno));
     if (std::fclose(file) != 0) return fail(outPath, std::strerror(errno));
     std::printf("%zu events; wave %lld reached; score %lld\n", c.recorded.size(),
                 static_cast<long long>(maxWave), static_cast<long long>(g->state().gScore));

@@ -17,14 +17,16 @@ Result<LockstepScript> LockstepScript::fromJSON(const nlohmann::json& object) {
     }
     if (auto it = object.find("ticks"); it != object.end())
         if (auto t = LockstepClock::scriptInteger(*it)) s.ticks = *t;
-    if (auto it = object.find("color"); it != object.end() && it->is_boolean()) s.color = it->get<bool>();
+    if (auto it = object.find("color"); it != object.end() && it->is_boolean())
+        s.color = it->get<bool>();
     if (auto it = object.find("now"); it != object.end())
         if (auto n = LockstepClock::scriptInteger(*it)) s.now = *n;
     if (auto it = object.find("events"); it != object.end() && it->is_array()) {
         for (size_t i = 0; i < it->size(); ++i) {
             auto e = LockstepClock::Event::fromJSON((*it)[i]);
             if (!e.ok())
-                return Result<LockstepScript>::failure("events[" + std::to_string(i) + "]: " + e.error());
+                return Result<LockstepScript>::failure("events[" + std::to_string(i) +
+                                                       "]: " + e.error());
             s.events.push_back(e.value());
         }
     }

@@ -9,18 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Toolbox/LockstepClock.h"
 #include "Result.h"
+#include "Toolbox/LockstepClock.h"
 
 // A lockstep script (also the bot's options) with its defaults applied. A key holding a value
 // of the wrong type, or a number that is not whole or lies outside 64 bits, counts as missing.
 struct LockstepScript {
-    int64_t k = 20;                 // "K": counted calls per tick, 1 or more
-    int64_t ticks = 3000;           // "ticks": the last tick to run
-    std::vector<LockstepClock::Event> events;   // "events", in script order
-    bool color = true;              // "color"
-    int64_t now = 2752646391;       // "now": the date override, seconds since 1904 (24 March 1991)
-    nlohmann::json object;          // the whole object as read
+    int64_t k = 20;                            // "K": counted calls per tick, 1 or more
+    int64_t ticks = 3000;                      // "ticks": the last tick to run
+    std::vector<LockstepClock::Event> events;  // "events", in script order
+    bool color = true;                         // "color"
+    int64_t now = 2752646391;  // "now": the date override, seconds since 1904 (24 March 1991)
+    nlohmann::json object;     // the whole object as read
 
     static Result<LockstepScript> fromJSON(const nlohmann::json& object);
     // Reads and parses a file that must hold one JSON object.

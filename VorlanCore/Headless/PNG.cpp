@@ -72,7 +72,8 @@ std::vector<uint8_t> PNG::zlibStored(std::span<const uint8_t> data) {
     return out;
 }
 
-void PNG::appendChunk(std::vector<uint8_t>& out, std::string_view type, std::span<const uint8_t> data) {
+void PNG::appendChunk(std::vector<uint8_t>& out, std::string_view type,
+                      std::span<const uint8_t> data) {
     assert(type.size() == 4 && "PNG::appendChunk: a chunk type is exactly four characters");
     appendU32(out, static_cast<int64_t>(data.size()));
     const size_t typeAt = out.size();
@@ -83,7 +84,8 @@ void PNG::appendChunk(std::vector<uint8_t>& out, std::string_view type, std::spa
 }
 
 std::vector<uint8_t> PNG::encode(Screen& screen, int64_t scale) {
-    assert(scale >= minScale && scale <= maxScale && "PNG::encode: the scale must lie in PNG::minScale...maxScale");
+    assert(scale >= minScale && scale <= maxScale &&
+           "PNG::encode: the scale must lie in PNG::minScale...maxScale");
     const std::vector<uint32_t> rgba = screen.rgba();
     const int64_t width = Screen::width * scale, height = Screen::height * scale;
     const int64_t rowSize = 1 + width * 3;
@@ -103,13 +105,15 @@ std::vector<uint8_t> PNG::encode(Screen& screen, int64_t scale) {
                 *p++ = static_cast<uint8_t>(c >> 16);
             }
         }
-        for (int64_t s = 1; s < scale; ++s) std::memcpy(row + s * rowSize, row, static_cast<size_t>(rowSize));
+        for (int64_t s = 1; s < scale; ++s)
+            std::memcpy(row + s * rowSize, row, static_cast<size_t>(rowSize));
     }
 
     std::vector<uint8_t> header;
     appendU32(header, width);
     appendU32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // depth 8, RGB, deflate, no filter set, no interlace
+    header.insert(header.end(),
+                  {8, 2, 0, 0, 0});  // depth 8, RGB, deflate, no filter set, no interlace
 
     std::vector<uint8_t> out(std::begin(kSignature), std::end(kSignature));
     const std::vector<uint8_t> stream = zlibStored(raw);
@@ -120,10 +124,11 @@ std::vector<uint8_t> PNG::encode(Screen& screen, int64_t scale) {
     return out;
 }
 
-std::optional<std::string> PNG::write(Screen& screen, const std::filesystem::path& path, int64_t scale) {
+std::optional<std::string> PNG::write(Screen& screen, const std::filesystem::path& path,
+                                      int64_t scale) {
     if (scale < minScale || scale > maxScale) {
-        return "cannot write " + path.string() + ": scale " + std::to_string(scale) + " is outside " +
-               std::to_string(minScale) + " to " + std::to_string(maxScale);
+        return "cannot write " + path.string() + ": scale " + std::to_string(scale) +
+               " is outside " + std::to_string(minScale) + " to " + std::to_string(maxScale);
     }
     const std::vector<uint8_t> bytes = encode(screen, scale);
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -135,5 +140,6 @@ std::optional<std::string> PNG::write(Screen& screen, const std::filesystem::pat
     if (written == bytes.size() && closed) return std::nullopt;
     std::remove(path.c_str());  // a half-written file would only mislead
     const int reason = writeError ? writeError : closeError;
-    return "cannot write " + path.string() + ": " + (reason ? std::strerror(reason) : "the write failed");
+    return "cannot write " + path.string() + ": " +
+           (reason ? std::strerror(reason) : "the write failed");
 }

@@ -30,7 +30,8 @@ struct PNG {
     // there. Returns nothing on success, or a message saying what failed ("cannot write
     // /x/y.png: No such file or directory"; a scale outside minScale...maxScale). A failed write
     // leaves no file behind. Never throws.
-    static std::optional<std::string> write(Screen& screen, const std::filesystem::path& path, int64_t scale);
+    static std::optional<std::string> write(Screen& screen, const std::filesystem::path& path,
+                                            int64_t scale);
 
     // The whole PNG file for `screen` at `scale`, in memory. `scale` must lie in
     // minScale...maxScale.
@@ -46,7 +47,8 @@ struct PNG {
 
     // Appends one chunk to `out`: the data length (4 bytes, big-endian), the 4 type bytes, the
     // data and the CRC-32 of type and data. `type` must be 4 characters.
-    static void appendChunk(std::vector<uint8_t>& out, std::string_view type, std::span<const uint8_t> data);
+    static void appendChunk(std::vector<uint8_t>& out, std::string_view type,
+                            std::span<const uint8_t> data);
 
     // The CRC-32 of PNG and zlib (reflected polynomial 0xEDB88320, initial value and final
     // complement all ones), computed bit by bit without a table; `crc` continues an earlier

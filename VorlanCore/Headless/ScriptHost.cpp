@@ -1,11 +1,11 @@
 #include "Headless/ScriptHost.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+
+#include <pthread.h>
 
 ScriptHost::ScriptHost(std::vector<TimedStep> steps) : script(std::move(steps)) {
     std::stable_sort(script.begin(), script.end(),
@@ -29,8 +29,7 @@ void ScriptHost::run(const std::function<void()>& body) {
             auto* start = static_cast<ThreadStart*>(arg);
             try {
                 (*start->body)();
-            } catch (const GameThreadEnd&) {
-            }
+            } catch (const GameThreadEnd&) {}
             if (!start->host->finished) {
                 start->host->finished = true;
                 start->host->done_.release();

@@ -5,15 +5,16 @@
 #include <system_error>
 
 #include "Game/Game.h"
-#include "Toolbox/HostEvent.h"
 #include "Headless/PNG.h"
+#include "Toolbox/HostEvent.h"
 #include "Toolbox/Toolbox.h"
 
 std::vector<ScriptHost::TimedStep> Snapshot::script() {
     using S = ScriptHost;
     std::vector<S::TimedStep> steps;
     for (int64_t n = 1; n <= 6; ++n) {
-        steps.push_back({2.0 * static_cast<double>(n), S::Look{"instructions-" + std::to_string(n)}});
+        steps.push_back(
+            {2.0 * static_cast<double>(n), S::Look{"instructions-" + std::to_string(n)}});
         steps.push_back({2.0 * static_cast<double>(n) + 0.1, S::Click{}});
     }
     // The fixed scenes, timed from the end of the instruction pages.
@@ -26,12 +27,12 @@ std::vector<ScriptHost::TimedStep> Snapshot::script() {
         {t + 5.0, S::Look{"wave-1-moving"}},
         {t + 5.1, S::Click{}},
         {t + 5.3, S::Look{"wave-1-shot"}},
-        {t + 8.0, S::Key{CharCode::space, 0}},          // smart bomb
+        {t + 8.0, S::Key{CharCode::space, 0}},  // smart bomb
         {t + 8.05, S::Look{"smart-bomb"}},
         {t + 10.0, S::Look{"wave-1-later"}},
-        {t + 10.1, S::Key{'a', Toolbox::cmdKey}},       // command-A: abandon the game
+        {t + 10.1, S::Key{'a', Toolbox::cmdKey}},  // command-A: abandon the game
         {t + 13.0, S::Look{"after-game"}},
-        {t + 13.1, S::Key{'d', 0}},                     // d: the demo
+        {t + 13.1, S::Key{'d', 0}},  // d: the demo
         {t + 20.0, S::Look{"demo"}},
         {t + 30.0, S::Look{"demo-later"}},
         {t + 31.0, S::Stop{}},
@@ -61,7 +62,8 @@ int64_t Snapshot::take(const std::filesystem::path& dir, bool color, int64_t sca
         if (auto error = PNG::write(*screen, file, scale)) {
             // The writer says "cannot write <file>: <reason>"; the reason is what is reported.
             const std::string prefix = "cannot write " + file.string() + ": ";
-            const std::string reason = error->starts_with(prefix) ? error->substr(prefix.size()) : *error;
+            const std::string reason =
+                error->starts_with(prefix) ? error->substr(prefix.size()) : *error;
             std::fprintf(err, "vorlan: %s: %s\n", file.c_str(), reason.c_str());
             ++failures;
         }

@@ -12,12 +12,13 @@
 #include <vector>
 
 struct Resource {
-    std::string type;                  // the four-character type code, e.g. "WPRM", "STR "
-    int64_t id = 0;                    // signed 16-bit in the image: 0xFFFF is -1
-    std::optional<std::string> name;   // absent when the image gives none (not the same as "")
+    std::string type;                 // the four-character type code, e.g. "WPRM", "STR "
+    int64_t id = 0;                   // signed 16-bit in the image: 0xFFFF is -1
+    std::optional<std::string> name;  // absent when the image gives none (not the same as "")
     std::vector<uint8_t> data;
 
     Resource() = default;
-    Resource(std::string type, int64_t id, std::optional<std::string> name, std::vector<uint8_t> data)
+    Resource(std::string type, int64_t id, std::optional<std::string> name,
+             std::vector<uint8_t> data)
         : type(std::move(type)), id(id), name(std::move(name)), data(std::move(data)) {}
 };

@@ -25,8 +25,9 @@ std::string describe(const std::string& type, int64_t id) {
 
 ResourceFile::ResourceFile(const std::vector<uint8_t>& image) {
     FileResult parsed = parse(image);
-    assert(parsed.ok() && "ResourceFile(image) is for the program's own well-formed images; "
-                          "use ResourceFile::parse for anything else");
+    assert(parsed.ok() &&
+           "ResourceFile(image) is for the program's own well-formed images; "
+           "use ResourceFile::parse for anything else");
     if (parsed.ok()) resources = std::move(parsed.value()->resources);
 }
 
@@ -38,7 +39,8 @@ FileResult ResourceFile::parse(const std::vector<uint8_t>& image) {
     const int64_t dataArea = bytes.s32(0);
     const int64_t map = bytes.s32(4);
     if (!bytes.contains(dataArea, 0)) return FileResult::failure("data area past end of image");
-    if (!bytes.contains(map, mapHeaderSize)) return FileResult::failure("resource map past end of image");
+    if (!bytes.contains(map, mapHeaderSize))
+        return FileResult::failure("resource map past end of image");
 
     const int64_t typeList = map + bytes.u16(map + 24);
     const int64_t nameList = map + bytes.u16(map + 26);
@@ -74,22 +76,26 @@ FileResult ResourceFile::parse(const std::vector<uint8_t>& image) {
             if (nameOffset != noName) {
                 const int64_t at = nameList + nameOffset;
                 if (!bytes.contains(at, 1) || !bytes.contains(at + 1, bytes.u8(at))) {
-                    return FileResult::failure("name of " + describe(type, id) + " past end of image");
+                    return FileResult::failure("name of " + describe(type, id) +
+                                               " past end of image");
                 }
                 name = bytes.macRoman(at + 1, bytes.u8(at));
             }
 
             const int64_t at = dataArea + dataOffset;
             if (!bytes.contains(at, 4)) {
-                return FileResult::failure("data length of " + describe(type, id) + " past end of image");
+                return FileResult::failure("data length of " + describe(type, id) +
+                                           " past end of image");
             }
             const int64_t length = bytes.s32(at);
-            if (length < 0) return FileResult::failure("negative data length of " + describe(type, id));
+            if (length < 0)
+                return FileResult::failure("negative data length of " + describe(type, id));
             if (!bytes.contains(at + 4, length)) {
                 return FileResult::failure("data of " + describe(type, id) + " past end of image");
             }
             dataBytes += length;
-            if (dataBytes > size) return FileResult::failure("more resource data than the image can hold");
+            if (dataBytes > size)
+                return FileResult::failure("more resource data than the image can hold");
 
             const auto begin = image.begin() + (at + 4);
             file->resources[type][id] = std::make_shared<Resource>(

@@ -29,7 +29,8 @@ int64_t ResourceManager::count(const std::string& type) const {
 
 void ResourceManager::changedResource(const std::shared_ptr<Resource>& resource) {
     assert(resource && "changedResource: pass a resource, not null");
-    if (std::find(changed.begin(), changed.end(), resource) == changed.end()) changed.push_back(resource);
+    if (std::find(changed.begin(), changed.end(), resource) == changed.end())
+        changed.push_back(resource);
 }
 
 void ResourceManager::updateResFile() {
@@ -47,7 +48,8 @@ int64_t ResourceManager::openSoundFile() {
     return soundFileRefNum;
 }
 
-void ResourceManager::restore(const std::string& type, int64_t id, const std::vector<uint8_t>& data) {
+void ResourceManager::restore(const std::string& type, int64_t id,
+                              const std::vector<uint8_t>& data) {
     const std::shared_ptr<Resource> resource = get(type, id);
     if (!resource || resource->data.size() != data.size()) return;
     resource->data = data;

@@ -6,14 +6,14 @@
 
 #include "Sound/SoundKit.h"
 
-#include "Bytes.h"
-#include "Resources/ResourceManager.h"
-#include "Truncate.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
+
+#include "Bytes.h"
+#include "Resources/ResourceManager.h"
+#include "Truncate.h"
 
 namespace {
 constexpr uint8_t silence = 128;
@@ -25,14 +25,16 @@ SoundKit::SoundKit() { frame.fill(silence); }
 // ---- Decoding ----
 
 Result<SoundKit::Sound> SoundKit::parseSound(const std::vector<uint8_t>& data) {
-    if (data.size() < headerLength) return Result<Sound>::failure("sound shorter than its 8-byte header");
+    if (data.size() < headerLength)
+        return Result<Sound>::failure("sound shorter than its 8-byte header");
     Sound sound;
     sound.priority = bigS16(data, 0);
     sound.loops = bigS16(data, 2);
     sound.samples.assign(data.begin() + headerLength, data.end());
     // The mixer works on whole frames, so a short last frame is filled out with silence.
     const size_t remainder = sound.samples.size() % frameLength;
-    if (remainder != 0) sound.samples.resize(sound.samples.size() + (frameLength - remainder), silence);
+    if (remainder != 0)
+        sound.samples.resize(sound.samples.size() + (frameLength - remainder), silence);
     return sound;
 }
 
@@ -63,7 +65,8 @@ int64_t SoundKit::sndMode(int64_t n) {
     if (n != 0 && n != 1 && n != 2 && n != 4) return unsupportedMode;
     std::lock_guard<std::mutex> guard(lock);
     if (n == 0) frame.fill(silence);
-    for (int64_t index = n; index < static_cast<int64_t>(channels.size()); ++index) channels[static_cast<size_t>(index)].sound = nullptr;
+    for (int64_t index = n; index < static_cast<int64_t>(channels.size()); ++index)
+        channels[static_cast<size_t>(index)].sound = nullptr;
     numChannels = n;
     return noErr;
 }
@@ -101,7 +104,8 @@ void SoundKit::sndQuit() {
 
 bool SoundKit::busy() {
     std::lock_guard<std::mutex> guard(lock);
-    return std::any_of(channels.begin(), channels.end(), [](const Channel& channel) { return channel.sound != nullptr; });
+    return std::any_of(channels.begin(), channels.end(),
+                       [](const Channel& channel) { return channel.sound != nullptr; });
 }
 
 int64_t SoundKit::channelsInUse() const {
@@ -129,7 +133,8 @@ int64_t SoundKit::findChannel(int64_t priority) const {
         }
         const Channel& b = channels[static_cast<size_t>(candidate)];
         bool replace = c.loops >= 0 && b.loops >= c.loops;
-        if (replace && b.loops == c.loops) replace = c.loops == 0 ? b.left >= c.left : b.frames >= c.frames;
+        if (replace && b.loops == c.loops)
+            replace = c.loops == 0 ? b.left >= c.left : b.frames >= c.frames;
         if (replace) candidate = index;
     }
     return candidate;
@@ -150,9 +155,11 @@ void SoundKit::mixFrame() {
         std::array<int64_t, frameLength> sum{};
         for (int64_t index = 0; index < count; ++index) {
             const Channel& channel = channels[static_cast<size_t>(index)];
-            const bool playable = channel.sound && channel.cur >= 0 &&
-                                  channel.cur + frameLength <= static_cast<int64_t>(channel.sound->samples.size());
-            assert((!channel.sound || playable) && "SoundKit::channels holds a position outside its sound");
+            const bool playable =
+                channel.sound && channel.cur >= 0 &&
+                channel.cur + frameLength <= static_cast<int64_t>(channel.sound->samples.size());
+            assert((!channel.sound || playable) &&
+                   "SoundKit::channels holds a position outside its sound");
             if (!playable) {
                 const int64_t quiet = (silence >> shift) & mask;
                 for (int64_t& value : sum) value += quiet;
@@ -208,7 +215,8 @@ void SoundKit::render(float* buffer, int64_t count, double sampleRate, float gai
             }
             framePos = 0;
         }
-        buffer[i] = static_cast<float>(int64_t{frame[static_cast<size_t>(framePos)]} - silence) * scale;
+        buffer[i] =
+            static_cast<float>(int64_t{frame[static_cast<size_t>(framePos)]} - silence) * scale;
         fraction += step;
         if (fraction >= 1 && fraction < 2) {
             framePos += 1;
@@ -218,8 +226,9 @@ void SoundKit::render(float* buffer, int64_t count, double sampleRate, float gai
             // rates whole frames are skipped.
             const double whole = std::floor(fraction);
             fraction -= whole;
-            framePos = whole >= static_cast<double>(frameLength) ? frameLength
-                                                                  : std::min(frameLength, framePos + static_cast<int64_t>(whole));
+            framePos = whole >= static_cast<double>(frameLength)
+                           ? frameLength
+                           : std::min(frameLength, framePos + static_cast<int64_t>(whole));
         }
     }
 }

@@ -12,14 +12,14 @@
 // An "SMSD" resource (big-endian): priority (signed 16 bits), loop count (signed 16 bits), four
 // bytes not read, then the samples.
 
-#include "Result.h"
-
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "Result.h"
 
 class ResourceManager;
 
@@ -31,27 +31,27 @@ public:
     static constexpr double sourceRate = 22254.54;
 
     // Status codes of the driver's calls.
-    static constexpr int64_t noErr = 0;          // done; also when a sound is dropped for want of a channel
+    static constexpr int64_t noErr = 0;  // done; also when a sound is dropped for want of a channel
     static constexpr int64_t unsupportedMode = 6;
-    static constexpr int64_t resNotFound = -192; // no such "SMSD" resource
+    static constexpr int64_t resNotFound = -192;  // no such "SMSD" resource
 
     // One decoded "SMSD" resource.
     struct Sound {
         int64_t priority = 0;
-        int64_t loops = 0;              // passes to play; 0 and 1 both mean once; negative = endless
-        std::vector<uint8_t> samples;   // 128 = silence; length a multiple of frameLength
+        int64_t loops = 0;             // passes to play; 0 and 1 both mean once; negative = endless
+        std::vector<uint8_t> samples;  // 128 = silence; length a multiple of frameLength
     };
 
     // One playback channel. A channel is free when it has no sound; the other fields of a freed
     // channel keep their last values.
     struct Channel {
-        std::shared_ptr<const Sound> sound;   // null = free
-        int64_t cur = 0;        // index in sound->samples of the first sample of the current frame
-        int64_t frames = 0;     // the sound's length in frames
-        int64_t left = 0;       // frames left in the current pass
+        std::shared_ptr<const Sound> sound;  // null = free
+        int64_t cur = 0;     // index in sound->samples of the first sample of the current frame
+        int64_t frames = 0;  // the sound's length in frames
+        int64_t left = 0;    // frames left in the current pass
         int64_t priority = 0;
-        int64_t loops = 0;      // passes still to play
-        int64_t id = 0;         // resource id of the sound
+        int64_t loops = 0;  // passes still to play
+        int64_t id = 0;     // resource id of the sound
     };
 
     SoundKit();
@@ -85,12 +85,12 @@ public:
     // `numChannels` and `installed` directly, holding it.
     std::mutex lock;
     std::array<Channel, 4> channels{};
-    int64_t numChannels = 0;      // channels in use, from index 0; values past 4 count as 4
-    bool enabled = false;         // mixing allowed
-    bool installed = false;       // the driver is running
-    std::array<uint8_t, frameLength> frame;   // the current mixed frame
-    int64_t framePos = frameLength;           // read position in `frame`; frameLength = used up
-    double fraction = 0;                      // resampling phase between source samples
+    int64_t numChannels = 0;  // channels in use, from index 0; values past 4 count as 4
+    bool enabled = false;     // mixing allowed
+    bool installed = false;   // the driver is running
+    std::array<uint8_t, frameLength> frame;  // the current mixed frame
+    int64_t framePos = frameLength;          // read position in `frame`; frameLength = used up
+    double fraction = 0;                     // resampling phase between source samples
 
     // Game-thread data, not guarded: decoded sounds by id (kept for the life of the mixer), and
     // where they are loaded from (null: no sounds at all).

@@ -18,7 +18,8 @@ std::vector<SquareWaveSynth::Tone> SquareWaveSynth::parseTones(const std::vector
         if (count == 0) break;
         // Loudness past 255 would swing the output far beyond full scale; the stored sequences
         // never go above 255, so anything larger is taken as full loudness.
-        result.push_back(Tone{count, std::min<int64_t>(bigU16(data, at + 2), 255), bigU16(data, at + 4)});
+        result.push_back(
+            Tone{count, std::min<int64_t>(bigU16(data, at + 2), 255), bigU16(data, at + 4)});
     }
     return result;
 }
@@ -41,7 +42,8 @@ bool SquareWaveSynth::playing() {
 }
 
 void SquareWaveSynth::mix(float* buffer, int64_t count, double sampleRate, float gain) {
-    assert((count <= 0 || buffer != nullptr) && "SquareWaveSynth::mix given no buffer for its samples");
+    assert((count <= 0 || buffer != nullptr) &&
+           "SquareWaveSynth::mix given no buffer for its samples");
     // Source samples per output sample; a rate that is not positive and finite, or so small that
     // the step overflows, would drive the phase to infinity and on to NaN.
     const double step = sourceRate / sampleRate;
@@ -74,7 +76,8 @@ void SquareWaveSynth::mix(float* buffer, int64_t count, double sampleRate, float
         if (samplesLeft <= 0) {
             // The overshoot carries into the next tone, so tone lengths do not drift.
             current += 1;
-            if (current < toneCount) samplesLeft += toneSamples(tones[static_cast<size_t>(current)].duration);
+            if (current < toneCount)
+                samplesLeft += toneSamples(tones[static_cast<size_t>(current)].duration);
         }
     }
 }

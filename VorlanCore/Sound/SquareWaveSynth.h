@@ -29,7 +29,9 @@ public:
     static constexpr double clock = 783360.0;
 
     // Length of a tone of `duration` ticks, in samples at sourceRate.
-    static double toneSamples(int64_t duration) { return static_cast<double>(duration) * sourceRate / tickRate; }
+    static double toneSamples(int64_t duration) {
+        return static_cast<double>(duration) * sourceRate / tickRate;
+    }
 
     SquareWaveSynth();
 
@@ -54,8 +56,8 @@ public:
     // over when current >= tones.size()) and to stop a sequence by emptying `tones`.
     std::mutex lock;
     std::vector<Tone> tones;
-    int64_t current = 0;       // index of the tone playing; tones.size() when the sequence is over
-    double samplesLeft = 0;    // time left in the current tone, in samples at sourceRate
-    double phase = 0;          // square-wave phase, 0 <= phase < 1; kept across tones
-    int64_t generation = 0;    // number of sequences started so far
+    int64_t current = 0;     // index of the tone playing; tones.size() when the sequence is over
+    double samplesLeft = 0;  // time left in the current tone, in samples at sourceRate
+    double phase = 0;        // square-wave phase, 0 <= phase < 1; kept across tones
+    int64_t generation = 0;  // number of sequences started so far
 };

@@ -61,7 +61,8 @@ struct HostEvent {
 
 // Lets test failures show the event instead of its bytes.
 inline std::ostream& operator<<(std::ostream& out, const HostEvent& event) {
-    if (event.kind == HostEvent::Kind::mouseDown) return out << "mouseDown(modifiers " << event.modifiers << ")";
+    if (event.kind == HostEvent::Kind::mouseDown)
+        return out << "mouseDown(modifiers " << event.modifiers << ")";
     return out << "keyDown(chr " << int(event.chr) << ", code " << event.code << ", modifiers "
                << event.modifiers << (event.isRepeat ? ", repeat)" : ")");
 }

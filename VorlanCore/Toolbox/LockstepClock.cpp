@@ -8,13 +8,15 @@
 
 std::optional<int64_t> LockstepClock::scriptInteger(const nlohmann::json& value) {
     if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX)) return std::nullopt;
+        if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX))
+            return std::nullopt;
         return value.get<int64_t>();
     }
     if (value.is_number_float()) {
         double d = value.get<double>();
         // 2^63 is exactly representable, so the comparison is exact at both ends.
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 &&
+            d < 9223372036854775808.0)
             return static_cast<int64_t>(d);
     }
     return std::nullopt;
@@ -48,7 +50,8 @@ nlohmann::json LockstepClock::Event::toJSON() const {
                           {"mods", mods}, {"dh", dh},     {"dv", dv}};
 }
 
-LockstepClock::LockstepClock(int64_t k, int64_t limit, std::vector<Event> events) : k(k), limit(limit) {
+LockstepClock::LockstepClock(int64_t k, int64_t limit, std::vector<Event> events)
+    : k(k), limit(limit) {
     assert(k >= 1 && "LockstepClock: k (counted calls per tick) must be 1 or more");
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.tick < b.tick; });
@@ -63,7 +66,8 @@ bool LockstepClock::enterNewTick() {
 }
 
 std::optional<LockstepClock::Event> LockstepClock::takeDueMove() {
-    if (events.empty() || events.front().tick > lastTick || events.front().kind != "move") return std::nullopt;
+    if (events.empty() || events.front().tick > lastTick || events.front().kind != "move")
+        return std::nullopt;
     Event move = std::move(events.front());
     events.pop_front();
     return move;
@@ -86,5 +90,6 @@ std::optional<HostEvent> LockstepClock::takeEvent(int64_t tick) {
 }
 
 void LockstepClock::flushEvents(int64_t tick) {
-    std::erase_if(events, [tick](const Event& event) { return event.tick <= tick && event.kind != "move"; });
+    std::erase_if(
+        events, [tick](const Event& event) { return event.tick <= tick && event.kind != "move"; });
 }

@@ -24,8 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Toolbox/HostEvent.h"
 #include "Result.h"
+#include "Toolbox/HostEvent.h"
 
 class LockstepClock {
 public:
@@ -63,9 +63,9 @@ public:
 
     const int64_t k;
     const int64_t limit;
-    int64_t calls = 0;        // counted Toolbox calls so far
-    int64_t delayTicks = 0;   // ticks added by Toolbox::delay and Toolbox::delayUnannounced
-    int64_t lastTick = -1;    // the tick last announced; only grows
+    int64_t calls = 0;       // counted Toolbox calls so far
+    int64_t delayTicks = 0;  // ticks added by Toolbox::delay and Toolbox::delayUnannounced
+    int64_t lastTick = -1;   // the tick last announced; only grows
     // Input not yet delivered, ordered by tick. Whoever adds to it (the bot, during onTick)
     // keeps that order: a new event goes after every event of its tick or earlier.
     std::deque<Event> events;

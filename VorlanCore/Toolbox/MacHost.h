@@ -14,7 +14,7 @@
 
 // One resource handed to the host for keeping between runs.
 struct SavedResource {
-    std::string type;   // four characters, e.g. "HIGH"
+    std::string type;  // four characters, e.g. "HIGH"
     int64_t id = 0;
     std::vector<uint8_t> data;
 };

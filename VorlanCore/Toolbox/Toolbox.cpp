@@ -4,12 +4,12 @@
 #include <cassert>
 #include <cmath>
 
-#include "Toolbox/LockstepClock.h"
 #include "Draw/QuickDraw.h"
-#include "Resources/ResourceManager.h"
 #include "Draw/Screen.h"
+#include "Resources/ResourceManager.h"
 #include "Sound/SoundKit.h"
 #include "Sound/SquareWaveSynth.h"
+#include "Toolbox/LockstepClock.h"
 #include "Truncate.h"
 
 std::shared_ptr<Toolbox> Toolbox::create(std::shared_ptr<MacHost> host, bool color) {
@@ -23,7 +23,8 @@ std::shared_ptr<Toolbox> Toolbox::create(std::shared_ptr<MacHost> host, bool col
         if (!self) return;
         std::vector<SavedResource> list;
         list.reserve(changed.size());
-        for (const auto& resource : changed) list.push_back(SavedResource{resource->type, resource->id, resource->data});
+        for (const auto& resource : changed)
+            list.push_back(SavedResource{resource->type, resource->id, resource->data});
         self->host->saveResources(list);
     };
     return toolbox;
@@ -174,7 +175,9 @@ void Toolbox::centerMouse() {
 
 int64_t Toolbox::soundVolume() { return host->soundVolume(); }
 
-void Toolbox::setSoundVolume(int64_t volume) { host->setSoundVolume(std::clamp<int64_t>(volume, 0, 7)); }
+void Toolbox::setSoundVolume(int64_t volume) {
+    host->setSoundVolume(std::clamp<int64_t>(volume, 0, 7));
+}
 
 void Toolbox::renderAudio(float* buffer, int64_t count, double sampleRate) {
     float gain = static_cast<float>(host->soundVolume()) / 7.0f;

@@ -140,16 +140,16 @@ public:
     // ---- Fields ------------------------------------------------------------------------------
     // Declared in the order they are built. The service objects are fixed for life.
 
-    const std::shared_ptr<ResourceManager> resources;   // holds the embedded application image
-    const std::shared_ptr<SoundKit> soundKit;           // a new, uninstalled mixer
-    const std::shared_ptr<SquareWaveSynth> synth;       // a new, silent synthesiser
-    bool replaceThruSound = true;   // read by the game's sound code, set by the desktop menu
-    bool is68020 = true;            // copied by the game into its processor flag
-    std::shared_ptr<LockstepClock> lockstep;            // null: wall time and host input
-    int64_t randSeed = 1;           // state of random(); the game also reads and writes it
-    Point rawMouse{centerH, centerV};   // absolute mouse on the 512 x 342 screen
+    const std::shared_ptr<ResourceManager> resources;  // holds the embedded application image
+    const std::shared_ptr<SoundKit> soundKit;          // a new, uninstalled mixer
+    const std::shared_ptr<SquareWaveSynth> synth;      // a new, silent synthesiser
+    bool replaceThruSound = true;  // read by the game's sound code, set by the desktop menu
+    bool is68020 = true;           // copied by the game into its processor flag
+    std::shared_ptr<LockstepClock> lockstep;  // null: wall time and host input
+    int64_t randSeed = 1;              // state of random(); the game also reads and writes it
+    Point rawMouse{centerH, centerV};  // absolute mouse on the 512 x 342 screen
     const std::shared_ptr<MacHost> host;
     const std::shared_ptr<Screen> screen;
     const std::shared_ptr<QuickDraw> qd;
-    const double start;             // host.now() at construction: the origin of wall ticks
+    const double start;  // host.now() at construction: the origin of wall ticks
 };

@@ -4,11 +4,11 @@
 // game draws them (the 17-row score bar, the 180 x 40 "GAME OVER" bit map, the 11-row pop-up
 // frame, prompts centred on the 512-pixel screen).
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Draw/FontStrike.h"
 #include "Draw/Fonts.h"
@@ -31,7 +31,8 @@ Rect inkBounds(const RenderedText& r) {
 }
 
 bool inside(const Rect& inner, const Rect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
 std::string printableAscii() {
@@ -43,10 +44,14 @@ std::string printableAscii() {
 std::string pascalString(const ResourceManager& resources, int64_t id) {
     const auto r = resources.get("STR ", id);
     if (!r || r->data.empty()) return {};
-    return std::string(r->data.begin() + 1, r->data.begin() + 1 + std::min<int64_t>(r->data[0], static_cast<int64_t>(r->data.size()) - 1));
+    return std::string(r->data.begin() + 1,
+                       r->data.begin() + 1 +
+                           std::min<int64_t>(r->data[0], static_cast<int64_t>(r->data.size()) - 1));
 }
 
-uint16_t word(const std::vector<uint8_t>& d, size_t at) { return static_cast<uint16_t>(d[at] << 8 | d[at + 1]); }
+uint16_t word(const std::vector<uint8_t>& d, size_t at) {
+    return static_cast<uint16_t>(d[at] << 8 | d[at + 1]);
+}
 
 TEST(FontsContent, FontResourcesWithTheirIdsNamesAndSizes) {
     const ResourceManager resources;
@@ -56,8 +61,9 @@ TEST(FontsContent, FontResourcesWithTheirIdsNamesAndSizes) {
         const char* name;  // null: no name
         bool strike;       // false: an empty family entry
     };
-    const Expected fonts[] = {{256, "New York", false}, {268, nullptr, true},     {274, nullptr, true},
-                              {280, nullptr, true},     {19456, "Mos Eisley", false}, {19480, nullptr, true}};
+    const Expected fonts[] = {{256, "New York", false},     {268, nullptr, true},
+                              {274, nullptr, true},         {280, nullptr, true},
+                              {19456, "Mos Eisley", false}, {19480, nullptr, true}};
     for (const Expected& e : fonts) {
         const auto r = resources.get("FONT", e.id);
         ASSERT_TRUE(r) << "FONT " << e.id;
@@ -88,7 +94,8 @@ TEST(FontsContent, EveryRecordParsesWithItsStrikeInsideTheRecord) {
     std::vector<Record> records = {{"chicago12", OriginalResources::chicago12(), 12},
                                    {"geneva9", OriginalResources::geneva9(), 9}};
     for (int64_t id : {268, 274, 280, 19480}) {
-        if (const auto r = resources.get("FONT", id)) records.push_back({"FONT " + std::to_string(id), r->data, id % 128});
+        if (const auto r = resources.get("FONT", id))
+            records.push_back({"FONT " + std::to_string(id), r->data, id % 128});
     }
     ASSERT_EQ(records.size(), 6u);
     for (const Record& rec : records) {
@@ -98,8 +105,9 @@ TEST(FontsContent, EveryRecordParsesWithItsStrikeInsideTheRecord) {
         const FontStrike& f = *parsed.value();
         const int64_t n = f.lastChar - f.firstChar + 3;
         const int64_t locAt = 26 + f.rowBytes * f.fRectHeight;
-        EXPECT_EQ(16 + 2 * word(rec.data, 16), locAt + 2 * n);                  // the offset/width table follows the locations
-        EXPECT_EQ(static_cast<int64_t>(rec.data.size()), locAt + 4 * n);        // and ends the record
+        EXPECT_EQ(16 + 2 * word(rec.data, 16),
+                  locAt + 2 * n);  // the offset/width table follows the locations
+        EXPECT_EQ(static_cast<int64_t>(rec.data.size()), locAt + 4 * n);  // and ends the record
         EXPECT_EQ(f.fRectHeight, f.ascent + f.descent);
         EXPECT_EQ(f.offsetWidth.back(), -1);
         for (int64_t i = 0; i + 1 < n; ++i) {
@@ -114,8 +122,11 @@ TEST(FontsContent, EveryRecordParsesWithItsStrikeInsideTheRecord) {
         EXPECT_LE(f.loc.back(), f.rowBytes * 8);
         const int64_t missing = f.lastChar - f.firstChar + 1;
         EXPECT_NE(f.offsetWidth[static_cast<size_t>(missing)], -1);
-        EXPECT_GT(f.loc[static_cast<size_t>(missing + 1)] - f.loc[static_cast<size_t>(missing)], 0) << "the missing glyph is blank";
-        for (char c : printableAscii()) EXPECT_NE(f.glyphIndex(static_cast<uint8_t>(c)), missing) << "no glyph for '" << c << "'";
+        EXPECT_GT(f.loc[static_cast<size_t>(missing + 1)] - f.loc[static_cast<size_t>(missing)], 0)
+            << "the missing glyph is blank";
+        for (char c : printableAscii())
+            EXPECT_NE(f.glyphIndex(static_cast<uint8_t>(c)), missing)
+                << "no glyph for '" << c << "'";
         EXPECT_NE(f.glyphIndex(0xCA), missing) << "no non-breaking space";
     }
 }
@@ -127,7 +138,8 @@ TEST(FontsContent, TheGamesRequestsLandOnTheirOwnStrikesUnscaled) {
     };
     // The faces' cells: bold sans 12 (11/3), plain sans 10 drawn as 9 point (10/2), serif 12,
     // 18, 24 (11/3, 15/4, 20/6), bold sans 24 (22/5).
-    const Request requests[] = {{0, 12, 11, 3}, {2, 12, 11, 3}, {2, 18, 15, 4}, {2, 24, 20, 6}, {3, 9, 10, 2}, {152, 24, 22, 5}};
+    const Request requests[] = {{0, 12, 11, 3}, {2, 12, 11, 3}, {2, 18, 15, 4},
+                                {2, 24, 20, 6}, {3, 9, 10, 2},  {152, 24, 22, 5}};
     for (const Request& r : requests) {
         const FontManager::Choice c = fonts.strike(r.font, r.size);
         ASSERT_TRUE(c.strike) << r.font << "/" << r.size;
@@ -139,8 +151,10 @@ TEST(FontsContent, TheGamesRequestsLandOnTheirOwnStrikesUnscaled) {
     }
     // The raw records are fonts 0 and 3: font 0 is the bold system face, not font 2's serif.
     EXPECT_NE(fonts.strike(0, 12).strike, fonts.strike(2, 12).strike);
-    EXPECT_EQ(fonts.strike(0, 12).strike->loc, FontStrike::parse(OriginalResources::chicago12(), 12).value()->loc);
-    EXPECT_EQ(fonts.strike(3, 9).strike->loc, FontStrike::parse(OriginalResources::geneva9(), 9).value()->loc);
+    EXPECT_EQ(fonts.strike(0, 12).strike->loc,
+              FontStrike::parse(OriginalResources::chicago12(), 12).value()->loc);
+    EXPECT_EQ(fonts.strike(3, 9).strike->loc,
+              FontStrike::parse(OriginalResources::geneva9(), 9).value()->loc);
     EXPECT_EQ(FontManager::fontNumber("Mos Eisley"), 152);
     EXPECT_EQ(fonts.strikes.size(), 4u);  // fonts 0, 2, 3 and 152
 }
@@ -150,7 +164,8 @@ TEST(FontsContent, GameOverFitsItsBitMap) {
     const RenderedText r = fonts.render("GAME OVER", 152, 24, Style(), Point(10, 30));
     ASSERT_FALSE(r.ink.empty());
     const Rect ink = inkBounds(r);
-    EXPECT_TRUE(inside(ink, Rect(0, 0, 180, 40))) << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
+    EXPECT_TRUE(inside(ink, Rect(0, 0, 180, 40)))
+        << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
     EXPECT_TRUE(inside(r.box, Rect(0, 0, 180, 40)));
     // Filling most of the bit map: the zoom doubles it to the screen's middle.
     EXPECT_GE(ink.width(), 120);
@@ -223,7 +238,9 @@ TEST(FontsContent, LongTextsFitTheScreen) {
         ASSERT_FALSE(s.empty()) << "STR " << id;
         EXPECT_LE(fonts.width(s, 0, 12, Style()), 512 - 16) << "STR " << id;
     }
-    EXPECT_LE(10 + fonts.width("Congratulations Player 2, you ranked number 30 in ", 2, 18, Style()), 512);
+    EXPECT_LE(
+        10 + fonts.width("Congratulations Player 2, you ranked number 30 in ", 2, 18, Style()),
+        512);
     EXPECT_LE(256 + fonts.width("Player 2 ready", 152, 24, Style()) / 2, 512);
     // A score table row: the score right-aligned in 44 pixels ending at +89, then " (40)"
     // ends before the name at +113.

@@ -5,8 +5,6 @@
 // shown with its current sprite, and every nasty with the points a kill scores; sprites visible
 // on their tiles in colour (in their own colours) and in black and white.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -15,11 +13,13 @@
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Draw/Fonts.h"
 #include "Draw/Picture.h"
 #include "Draw/QuickDraw.h"
-#include "Resources/ResourceManager.h"
 #include "Draw/Screen.h"
+#include "Resources/ResourceManager.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ protected:
             const auto ink = imageInk(*op.image);
             for (int64_t id = 1; id <= resources.count("SHPE"); ++id) {
                 const auto shape = resources.get("SHPE", id);
-                if (shape && shape->data.size() >= 2 && shape->data[0] == op.image->srcRect.width() &&
+                if (shape && shape->data.size() >= 2 &&
+                    shape->data[0] == op.image->srcRect.width() &&
                     shape->data[1] == op.image->srcRect.height() && shapeInk(*shape) == ink) {
                     found.push_back({&op, id});
                     break;
@@ -103,7 +104,8 @@ protected:
                 EXPECT_TRUE(c && c->data.size() >= 6);
                 if (!c || c->data.size() < 6) continue;
                 const auto& d = c->data;
-                table.push_back(ColorSpec{n, RGBColor(d[0] << 8 | d[1], d[2] << 8 | d[3], d[4] << 8 | d[5])});
+                table.push_back(
+                    ColorSpec{n, RGBColor(d[0] << 8 | d[1], d[2] << 8 | d[3], d[4] << 8 | d[5])});
             }
             qd.setColorEntries(table);
         }
@@ -120,7 +122,8 @@ protected:
 TEST_F(PicturesContent, EveryPageIsThereUnnamedAndFitsTheInstructionPage) {
     const auto glob = resources.get("GLOB", 1);
     ASSERT_TRUE(glob && glob->data.size() >= 14);
-    EXPECT_EQ((glob->data[12] << 8) | glob->data[13], 6) << "the attract sequence shows GLOB word 12 pages";
+    EXPECT_EQ((glob->data[12] << 8) | glob->data[13], 6)
+        << "the attract sequence shows GLOB word 12 pages";
     for (const int64_t id : kPictureIds) {
         SCOPED_TRACE("PICT " + std::to_string(id));
         const auto r = resources.get("PICT", id);
@@ -140,7 +143,8 @@ TEST_F(PicturesContent, EveryPagePlaysToItsEndOpcodeAndDrawsOnlyInsideItsFrame) 
         SCOPED_TRACE("PICT " + std::to_string(id));
         const Picture pic = picture(id);
         versions.insert(pic.version);
-        EXPECT_EQ(pic.end, Picture::End::endPic) << "reading stopped early at offset " << pic.endOffset;
+        EXPECT_EQ(pic.end, Picture::End::endPic)
+            << "reading stopped early at offset " << pic.endOffset;
         EXPECT_GT(pic.ops.size(), 20u);
         if (id > 1000) {
             EXPECT_EQ(pic.version, 2) << "a colour page needs version 2";
@@ -181,9 +185,11 @@ TEST_F(PicturesContent, ColourPagesHoldOneEightBitImageInTheGamesColours) {
             std::set<int64_t> used(op.image->data.begin(), op.image->data.end());
             for (const int64_t value : used) {
                 const auto colour = op.image->colors.find(value);
-                ASSERT_NE(colour, op.image->colors.end()) << "pixel value " << value << " has no colour";
+                ASSERT_NE(colour, op.image->colors.end())
+                    << "pixel value " << value << " has no colour";
                 const RGBColor& c = colour->second;
-                EXPECT_TRUE(cent.count({c.red, c.green, c.blue})) << "pixel value " << value << " is not a game colour";
+                EXPECT_TRUE(cent.count({c.red, c.green, c.blue}))
+                    << "pixel value " << value << " is not a game colour";
             }
             EXPECT_GE(used.size(), 4u) << "a colour scene uses several colours";
         }
@@ -191,7 +197,8 @@ TEST_F(PicturesContent, ColourPagesHoldOneEightBitImageInTheGamesColours) {
     }
     for (const int64_t id : {1, 2, 3, 4, 5, 6})
         for (const PictureOp& op : picture(id).ops)
-            EXPECT_FALSE(op.image && op.image->isPixMap) << "PICT " << id << " is drawn in black and white too";
+            EXPECT_FALSE(op.image && op.image->isPixMap)
+                << "PICT " << id << " is drawn in black and white too";
 }
 
 // Replays the text state of each picture and renders every text opcode with the game's fonts:
@@ -223,7 +230,8 @@ TEST_F(PicturesContent, EveryLineOfTextLiesInsideTheFrameInAnInstalledFont) {
             EXPECT_TRUE(pic.frame.contains(r.box.topLeft()) && r.box.right <= pic.frame.right &&
                         r.box.bottom <= pic.frame.bottom)
                 << "\"" << op.text << "\" runs out of the frame";
-            for (const Point& p : r.ink) EXPECT_TRUE(pic.frame.contains(p)) << "\"" << op.text << "\" is clipped";
+            for (const Point& p : r.ink)
+                EXPECT_TRUE(pic.frame.contains(p)) << "\"" << op.text << "\" is clipped";
         }
         EXPECT_GT(texts, 5) << "every page explains itself in words";
     }
@@ -247,7 +255,8 @@ TEST_F(PicturesContent, NastyPagesShowEveryKindWithItsSpriteAndPoints) {
         ++kinds;
         const int64_t firstFrame = k[4], score = (k[0] << 8) | k[1];
         SCOPED_TRACE("kind " + std::to_string(kind));
-        ASSERT_TRUE(pageOfShape.count(firstFrame)) << "its first frame, shape " << firstFrame << ", is on neither page";
+        ASSERT_TRUE(pageOfShape.count(firstFrame))
+            << "its first frame, shape " << firstFrame << ", is on neither page";
         if (score > 0) {
             EXPECT_TRUE(textsOfPage[pageOfShape[firstFrame]].count(withThousands(score)))
                 << "its " << score << " points are not beside it";
@@ -273,15 +282,19 @@ TEST_F(PicturesContent, SpritesShowOnTheirTilesInTheirColours) {
             Rect placed;
             const auto screen = draw(id, color, placed);
             for (const auto& [op, shape] : sprites(pic)) {
-                SCOPED_TRACE("PICT " + std::to_string(id) + " shape " + std::to_string(shape) + (color ? " colour" : " bw"));
+                SCOPED_TRACE("PICT " + std::to_string(id) + " shape " + std::to_string(shape) +
+                             (color ? " colour" : " bw"));
                 const auto shcl = resources.get("ShCl", shape);
-                const int64_t expected = !color ? 0 : (shcl && shcl->data.size() >= 2 ? shcl->data[1] & 15 : 0);
-                const Rect dst = op->image->dstRect.offsetBy(placed.left - pic.frame.left, placed.top - pic.frame.top);
+                const int64_t expected =
+                    !color ? 0 : (shcl && shcl->data.size() >= 2 ? shcl->data[1] & 15 : 0);
+                const Rect dst = op->image->dstRect.offsetBy(placed.left - pic.frame.left,
+                                                             placed.top - pic.frame.top);
                 const auto ink = imageInk(*op->image);
                 bool tileShows = false;
                 for (int64_t v = 0; v < dst.height(); ++v)
                     for (int64_t h = 0; h < dst.width(); ++h) {
-                        const uint8_t pixel = screen->pixels[static_cast<size_t>((dst.top + v) * Screen::width + dst.left + h)];
+                        const uint8_t pixel = screen->pixels[static_cast<size_t>(
+                            (dst.top + v) * Screen::width + dst.left + h)];
                         const int64_t sh = h * op->image->srcRect.width() / dst.width();
                         const int64_t sv = v * op->image->srcRect.height() / dst.height();
                         if (ink.count({sh, sv}))

@@ -4,12 +4,12 @@
 // hit box, the score-bar icon spacing, one size per nasty kind, the splitter's 5-pixel shrink),
 // and every colour is an entry of the 16-colour table that shows on the black field.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Resources/ResourceManager.h"
 
@@ -46,7 +46,8 @@ protected:
         EXPECT_TRUE(nast);
         std::vector<int64_t> ids;
         if (!nast || nast->data.size() < static_cast<size_t>(kind * 10 + 10)) return ids;
-        for (int64_t f = 0; f < nast->data[kind * 10 + 3] && f < 6; ++f) ids.push_back(nast->data[kind * 10 + 4 + f]);
+        for (int64_t f = 0; f < nast->data[kind * 10 + 3] && f < 6; ++f)
+            ids.push_back(nast->data[kind * 10 + 4 + f]);
         return ids;
     }
 };
@@ -107,13 +108,15 @@ TEST_F(ShapesContent, SizesTheGameLogicAssumes) {
     for (const int64_t mine : {5, 20}) {
         const ShapeInfo s = shape(mine);
         EXPECT_LE(s.width, crystal.width) << "mine " << mine << " must fit the item box of shape 4";
-        EXPECT_LE(s.height, crystal.height) << "mine " << mine << " must fit the item box of shape 4";
+        EXPECT_LE(s.height, crystal.height)
+            << "mine " << mine << " must fit the item box of shape 4";
     }
     const ShapeInfo bomb = shape(55);
     EXPECT_LE(bomb.width, 16) << "bomb icons stand 16 pixels apart";
     EXPECT_LE(bomb.height, 16) << "the score bar is 17 rows high";
     const ShapeInfo shot = shape(2);
-    EXPECT_LE(std::max(shot.width, shot.height), 4) << "a shot hits by its top-left point; a big one would mislead";
+    EXPECT_LE(std::max(shot.width, shot.height), 4)
+        << "a shot hits by its top-left point; a big one would mislead";
     for (const int64_t bullet : {17, 18, 23, 32}) {
         const ShapeInfo s = shape(bullet);
         EXPECT_GE(std::min(s.width, s.height), 4) << "bullet " << bullet;

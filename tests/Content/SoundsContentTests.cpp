@@ -3,14 +3,14 @@
 // clean (starting and ending at silence, never at the limits of the 8-bit range, no two alike);
 // and the tone sequences of the application image, one per sound the synthesiser plays.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Resources/OriginalResources.h"
 #include "Resources/ResourceFile.h"
@@ -27,12 +27,12 @@ struct Named {
 
 // The sampled sounds, by the use the game puts them to.
 constexpr Named kSampled[] = {
-    {1, "Crystal"},        {2, "Shot"},           {3, "Explosion"},      {4, "Gate Open"},
-    {5, "Through Gate"},   {6, "Extra Life"},     {7, "Bonus"},          {8, "Nasty Killed"},
-    {9, "Game Over"},      {10, "Nasty Appears"}, {11, "Bounce"},        {12, "Nasty Shot"},
-    {13, "Mine Laid"},     {14, "Laser"},         {16, "Hall Of Fame"},  {17, "Shrapnel Burst"},
-    {18, "Smart Bomb"},    {19, "No Bombs"},      {20, "Bomb Pickup"},   {21, "Armour Hit"},
-    {22, "Armour Destroyed"}, {23, "Splitter Hit"}, {25, "Bounty"},      {350, "Bonus Count"},
+    {1, "Crystal"},           {2, "Shot"},           {3, "Explosion"},     {4, "Gate Open"},
+    {5, "Through Gate"},      {6, "Extra Life"},     {7, "Bonus"},         {8, "Nasty Killed"},
+    {9, "Game Over"},         {10, "Nasty Appears"}, {11, "Bounce"},       {12, "Nasty Shot"},
+    {13, "Mine Laid"},        {14, "Laser"},         {16, "Hall Of Fame"}, {17, "Shrapnel Burst"},
+    {18, "Smart Bomb"},       {19, "No Bombs"},      {20, "Bomb Pickup"},  {21, "Armour Hit"},
+    {22, "Armour Destroyed"}, {23, "Splitter Hit"},  {25, "Bounty"},       {350, "Bonus Count"},
     {380, "Bonus Tally"},
 };
 
@@ -63,7 +63,8 @@ TEST(SoundsContent, TheSoundImageHoldsEachSampledSoundUnderItsName) {
         ASSERT_NE(resource, nullptr) << "SMSD " << s.id;
         EXPECT_EQ(resource->name, std::string(s.name)) << "SMSD " << s.id;
     }
-    EXPECT_EQ(soundImage().find("SMSD", 15), nullptr) << "today's-table sound is a tone sequence only";
+    EXPECT_EQ(soundImage().find("SMSD", 15), nullptr)
+        << "today's-table sound is a tone sequence only";
 }
 
 TEST(SoundsContent, EverySampledSoundSuitsTheMixer) {
@@ -82,7 +83,8 @@ TEST(SoundsContent, EverySampledSoundSuitsTheMixer) {
     // The ship's explosion and the end of the game win a channel from any shot.
     for (int64_t big : {3, 9}) {
         for (int64_t shot : {2, 12}) {
-            EXPECT_GT(sounds.at(big).priority, sounds.at(shot).priority) << big << " against " << shot;
+            EXPECT_GT(sounds.at(big).priority, sounds.at(shot).priority)
+                << big << " against " << shot;
         }
     }
 }
@@ -96,7 +98,8 @@ TEST(SoundsContent, SampledSoundsAreCleanAndDistinct) {
         // No click at either end: the sound starts at silence, and its last 5 ms (the end of
         // the padding included) stay close to it.
         EXPECT_NEAR(s.front(), 128, 2);
-        for (size_t i = s.size() - 111; i < s.size(); ++i) ASSERT_NEAR(s[i], 128, 4) << "sample " << i;
+        for (size_t i = s.size() - 111; i < s.size(); ++i)
+            ASSERT_NEAR(s[i], 128, 4) << "sample " << i;
         // Headroom: nothing touches the ends of the range.
         int64_t low = 255, high = 0;
         for (uint8_t v : s) {
@@ -109,7 +112,8 @@ TEST(SoundsContent, SampledSoundsAreCleanAndDistinct) {
     }
     for (auto a = sounds.begin(); a != sounds.end(); ++a) {
         for (auto b = std::next(a); b != sounds.end(); ++b) {
-            EXPECT_NE(a->second.samples, b->second.samples) << "SMSD " << a->first << " and " << b->first;
+            EXPECT_NE(a->second.samples, b->second.samples)
+                << "SMSD " << a->first << " and " << b->first;
         }
     }
 }

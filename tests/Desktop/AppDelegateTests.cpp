@@ -2,19 +2,19 @@
 // gate-sound option, restoring saved high scores at start-up, the quit handshake and the
 // periodic captures.
 
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
 #include "AppDelegate.h"
 #include "AppHost.h"
 #include "DesktopEvents.h"
-#include "Resources/ResourceManager.h"
 #include "Draw/Screen.h"
+#include "Resources/ResourceManager.h"
 #include "ScreenView.h"
 #include "Settings.h"
 #include "TestFiles.h"
@@ -36,7 +36,8 @@ struct Fixture {
     Fixture() { settings = std::make_shared<Settings>(dir / "settings.json"); }
     ~Fixture() { unsetenv("VR_CAPTURE"); }
     AppDelegate& make() {
-        delegate = std::make_shared<AppDelegate>(settings, dir / "High Scores.plist", std::vector<std::string>{"vorlan"});
+        delegate = std::make_shared<AppDelegate>(settings, dir / "High Scores.plist",
+                                                 std::vector<std::string>{"vorlan"});
         delegate->askRestart = [this](const std::string& message) {
             asked.push_back(message);
             return answer;
@@ -65,7 +66,8 @@ SDL_Event buttonEvent(uint32_t type, int32_t x, int32_t y) {
 
 std::chrono::steady_clock::time_point in(double seconds) {
     return std::chrono::steady_clock::now() +
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
@@ -76,8 +78,9 @@ TEST(AppDelegate, FirstZoomFollowsTheDisplaysUsableArea) {
         int64_t zoom;
     };
     const Case cases[] = {
-        {SDL_Rect{0, 0, 1440, 877}, 2}, {SDL_Rect{0, 0, 1024, 724}, 2}, {SDL_Rect{0, 0, 1024, 700}, 1},
-        {SDL_Rect{0, 0, 1023, 900}, 1}, {SDL_Rect{0, 0, 800, 600}, 1},  {std::nullopt, 2},
+        {SDL_Rect{0, 0, 1440, 877}, 2}, {SDL_Rect{0, 0, 1024, 724}, 2},
+        {SDL_Rect{0, 0, 1024, 700}, 1}, {SDL_Rect{0, 0, 1023, 900}, 1},
+        {SDL_Rect{0, 0, 800, 600}, 1},  {std::nullopt, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AppDelegate::defaultZoom(c.usable), c.zoom);
@@ -141,7 +144,8 @@ TEST(AppDelegate, StartUpRestoresSavedScoresAndTheGateSoundOption) {
     // wrong length, which are ignored.
     std::vector<uint8_t> defaults;
     {
-        auto probe = Toolbox::create(std::make_shared<AppHost>(f.settings, f.dir / "none.plist", nullptr), true);
+        auto probe = Toolbox::create(
+            std::make_shared<AppHost>(f.settings, f.dir / "none.plist", nullptr), true);
         defaults = probe->resources->get("HIGH", 1)->data;
     }
     ASSERT_FALSE(defaults.empty());
@@ -193,7 +197,7 @@ TEST(AppDelegate, CapturesAreWrittenEveryThreeSecondsWhenAsked) {
     Fixture f;
     AppDelegate& d = f.make();
     d.buildGame();
-    d.startCaptures();   // VR_CAPTURE unset: nothing is scheduled
+    d.startCaptures();  // VR_CAPTURE unset: nothing is scheduled
     EXPECT_EQ(d.timers.run(in(100)), std::chrono::steady_clock::time_point::max());
 
     const fs::path captures = f.dir / "captures";
@@ -211,8 +215,8 @@ TEST(AppDelegate, CapturesAreWrittenEveryThreeSecondsWhenAsked) {
         in.read(reinterpret_cast<char*>(head.data()), 24);
         ASSERT_TRUE(in);
         EXPECT_EQ(head[1], 'P');
-        EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), 512);   // IHDR width
-        EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), 342);   // and height
+        EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), 512);  // IHDR width
+        EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), 342);  // and height
     }
     EXPECT_FALSE(fs::exists(captures / "app03.png"));
 }
@@ -223,10 +227,11 @@ TEST(AppDelegate, AboutTextHasTheNameAndThePlayInstructions) {
     d.buildGame();
     const std::string text = d.aboutText();
     EXPECT_EQ(text.rfind("Vorlan 1.0", 0), 0u);
-    for (const char* line : {"Move the mouse to steer, click to fire, space for a smart bomb.",
-                             "Collect the crystals, then leave through the gate at the bottom.",
-                             "Tab pauses; 0 turns the sound off, 1\u20138 set the volume.",
-                             "Hold Option as you start a game for turbo mode.", "Escape lets go of the mouse."}) {
+    for (const char* line :
+         {"Move the mouse to steer, click to fire, space for a smart bomb.",
+          "Collect the crystals, then leave through the gate at the bottom.",
+          "Tab pauses; 0 turns the sound off, 1\u20138 set the volume.",
+          "Hold Option as you start a game for turbo mode.", "Escape lets go of the mouse."}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 }
@@ -267,7 +272,8 @@ TEST(AppDelegate, KeysAndClicksGoToTheMenusOrTheGame) {
     EXPECT_TRUE(drain(*d.host).empty());
     d.handle(keyEvent(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL));
     EXPECT_FALSE(d.menuBar->isOpen());
-    EXPECT_EQ(drain(*d.host), std::vector<HostEvent>{HostEvent::keyDown('q', 12, Toolbox::cmdKey, false)});
+    EXPECT_EQ(drain(*d.host),
+              std::vector<HostEvent>{HostEvent::keyDown('q', 12, Toolbox::cmdKey, false)});
 
     // A click in the game area captures the mouse and is the game's.
     d.handle(buttonEvent(SDL_MOUSEBUTTONDOWN, 200, 200));

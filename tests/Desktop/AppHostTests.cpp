@@ -2,13 +2,13 @@
 // modifier translation, the sound volume in the settings file, and the saved-resources file
 // with its merge and its tolerant loader.
 
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <plist/plist.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include "AppHost.h"
 #include "MainQueue.h"
@@ -24,7 +24,8 @@ struct Fixture {
     TempDir dir;
     std::shared_ptr<Settings> settings = std::make_shared<Settings>(dir.path / "settings.json");
     std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();
-    std::shared_ptr<AppHost> host = std::make_shared<AppHost>(settings, dir.path / "High Scores.plist", queue);
+    std::shared_ptr<AppHost> host =
+        std::make_shared<AppHost>(settings, dir.path / "High Scores.plist", queue);
     fs::path file() const { return host->savedResourcesFile; }
 };
 
@@ -32,7 +33,8 @@ SavedResource res(std::string type, int64_t id, std::vector<uint8_t> data) {
     return SavedResource{std::move(type), id, std::move(data)};
 }
 
-void expectResources(const std::vector<SavedResource>& actual, const std::vector<SavedResource>& expected) {
+void expectResources(const std::vector<SavedResource>& actual,
+                     const std::vector<SavedResource>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         SCOPED_TRACE(i);
@@ -44,11 +46,13 @@ void expectResources(const std::vector<SavedResource>& actual, const std::vector
 
 // One dictionary entry of a property list, written as XML.
 std::string entry(const std::string& body) { return "<dict>" + body + "</dict>"; }
-const std::string goodBody = "<key>type</key><string>HIGH</string><key>id</key><integer>1</integer>"
-                             "<key>data</key><data>AQID</data>";
+const std::string goodBody =
+    "<key>type</key><string>HIGH</string><key>id</key><integer>1</integer>"
+    "<key>data</key><data>AQID</data>";
 
 std::string plistXML(const std::string& root) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root + "</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root +
+           "</plist>\n";
 }
 
 }  // namespace
@@ -105,7 +109,8 @@ TEST(AppHost, ModifiersTranslateWithCtrlAsCommand) {
         {KMOD_LGUI, 0},
         {KMOD_NUM, 0},
         {KMOD_MODE, 0},
-        {uint16_t(KMOD_LCTRL | KMOD_LSHIFT | KMOD_LALT | KMOD_CAPS | KMOD_NUM), 256 + 512 + 1024 + 2048},
+        {uint16_t(KMOD_LCTRL | KMOD_LSHIFT | KMOD_LALT | KMOD_CAPS | KMOD_NUM),
+         256 + 512 + 1024 + 2048},
     };
     Fixture f;
     for (const auto& [sdl, bits] : cases) {
@@ -149,10 +154,8 @@ TEST(AppHost, SoundVolumeDefaultsToSevenAndIsStoredClamped) {
 
 TEST(AppHost, SoundVolumeEditedOutOfRangeOrDamagedReadsSafely) {
     const std::pair<std::string, int64_t> files[] = {
-        {R"({"SpeakerVolume": 12})", 7},
-        {R"({"SpeakerVolume": -4})", 0},
-        {R"({"SpeakerVolume": "loud"})", 7},
-        {R"({"SpeakerVolume": 2})", 2},
+        {R"({"SpeakerVolume": 12})", 7},     {R"({"SpeakerVolume": -4})", 0},
+        {R"({"SpeakerVolume": "loud"})", 7}, {R"({"SpeakerVolume": 2})", 2},
         {R"({"SpeakerVolume": 2)", 7},
     };
     for (const auto& [text, volume] : files) {
@@ -171,8 +174,9 @@ TEST(AppHost, MergeKeepsOldEntriesNotReplacedThenAppendsTheNewList) {
     const auto a = res("HIGH", 1, {1}), b = res("HIGH", 1, {2}), c = res("DATE", 1, {3});
     expectResources(AppHost::merged({b, c}, {a}), {c, a});
     // Types compare as exact strings and ids as integers; the list's order is kept.
-    expectResources(AppHost::merged({res("high", 1, {4}), res("HIGH", 2, {5}), c}, {res("DATE", 1, {6}), a}),
-                    {res("high", 1, {4}), res("HIGH", 2, {5}), res("DATE", 1, {6}), a});
+    expectResources(
+        AppHost::merged({res("high", 1, {4}), res("HIGH", 2, {5}), c}, {res("DATE", 1, {6}), a}),
+        {res("high", 1, {4}), res("HIGH", 2, {5}), res("DATE", 1, {6}), a});
     expectResources(AppHost::merged({}, {a, c}), {a, c});
     expectResources(AppHost::merged({a, c}, {}), {a, c});
 }
@@ -181,8 +185,9 @@ TEST(AppHost, SaveMergesIntoTheFileAndTheNextLoadReadsIt) {
     Fixture f;
     f.host->saveResources({res("HIGH", 1, {0xB}), res("DATE", 1, {0xC, 0xD})});
     f.host->saveResources({res("HIGH", 1, {0xA, 0, 0xFF}), res("HIGH", -2, {})});
-    expectResources(AppHost::loadSavedResources(f.file()),
-                    {res("DATE", 1, {0xC, 0xD}), res("HIGH", 1, {0xA, 0, 0xFF}), res("HIGH", -2, {})});
+    expectResources(
+        AppHost::loadSavedResources(f.file()),
+        {res("DATE", 1, {0xC, 0xD}), res("HIGH", 1, {0xA, 0, 0xFF}), res("HIGH", -2, {})});
     // The file is an XML property list, and the write left no temporary file behind.
     EXPECT_NE(readFile(f.file()).find("<plist version=\"1.0\">"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path), fs::directory_iterator()), 1);
@@ -199,7 +204,7 @@ TEST(AppHost, LoaderTreatsMissingDamagedAndWrongRootsAsEmpty) {
     };
     TempDir dir;
     const fs::path file = dir.path / "High Scores.plist";
-    EXPECT_TRUE(AppHost::loadSavedResources(file).empty());   // missing
+    EXPECT_TRUE(AppHost::loadSavedResources(file).empty());  // missing
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         writeFile(file, text);
@@ -210,22 +215,28 @@ TEST(AppHost, LoaderTreatsMissingDamagedAndWrongRootsAsEmpty) {
 TEST(AppHost, LoaderSkipsWrongShapedEntriesOneByOne) {
     const std::string wrong[] = {
         entry("<key>id</key><integer>1</integer><key>data</key><data>AQID</data>"),
-        entry("<key>type</key><integer>5</integer><key>id</key><integer>1</integer><key>data</key><data>AQID</data>"),
-        entry("<key>type</key><string>HIGH</string><key>id</key><string>1</string><key>data</key><data>AQID</data>"),
-        entry("<key>type</key><string>HIGH</string><key>id</key><real>1.5</real><key>data</key><data>AQID</data>"),
-        entry("<key>type</key><string>HIGH</string><key>id</key><integer>1</integer><key>data</key><string>AQID</string>"),
+        entry("<key>type</key><integer>5</integer><key>id</key><integer>1</integer><key>data</"
+              "key><data>AQID</data>"),
+        entry("<key>type</key><string>HIGH</string><key>id</key><string>1</string><key>data</"
+              "key><data>AQID</data>"),
+        entry("<key>type</key><string>HIGH</string><key>id</key><real>1.5</real><key>data</"
+              "key><data>AQID</data>"),
+        entry("<key>type</key><string>HIGH</string><key>id</key><integer>1</integer><key>data</"
+              "key><string>AQID</string>"),
         entry("<key>type</key><string>HIGH</string><key>id</key><integer>1</integer>"),
         "<string>HIGH</string>",
         "<array>" + entry(goodBody) + "</array>",
     };
     TempDir dir;
     const fs::path file = dir.path / "High Scores.plist";
-    const std::string good2 = entry("<key>type</key><string>DATE</string><key>id</key><integer>-3</integer>"
-                                    "<key>data</key><data>/w==</data>");
+    const std::string good2 = entry(
+        "<key>type</key><string>DATE</string><key>id</key><integer>-3</integer>"
+        "<key>data</key><data>/w==</data>");
     for (const std::string& bad : wrong) {
         SCOPED_TRACE(bad);
         writeFile(file, plistXML("<array>" + entry(goodBody) + bad + good2 + "</array>"));
-        expectResources(AppHost::loadSavedResources(file), {res("HIGH", 1, {1, 2, 3}), res("DATE", -3, {0xFF})});
+        expectResources(AppHost::loadSavedResources(file),
+                        {res("HIGH", 1, {1, 2, 3}), res("DATE", -3, {0xFF})});
     }
 }
 
@@ -247,7 +258,8 @@ TEST(AppHost, LoaderReadsBinaryPropertyLists) {
 }
 
 TEST(AppHost, ASaveReplacesADamagedOrWrongRootedFile) {
-    for (const std::string& text : {plistXML("<dict>" + goodBody + "</dict>"), std::string("garbage")}) {
+    for (const std::string& text :
+         {plistXML("<dict>" + goodBody + "</dict>"), std::string("garbage")}) {
         Fixture f;
         writeFile(f.file(), text);
         f.host->saveResources({res("DATE", 1, {9})});
@@ -263,7 +275,7 @@ TEST(AppHost, BeepAndQuitRunTheirActionsOnTheMainQueue) {
     f.host->onBeep = [&] { ++beeps; };
     f.host->onQuit = [&] { ++quits; };
     f.host->beep();
-    EXPECT_EQ(beeps, 0);   // nothing runs on the calling thread
+    EXPECT_EQ(beeps, 0);  // nothing runs on the calling thread
     EXPECT_EQ(f.queue->runPending(), 1);
     EXPECT_EQ(beeps, 1);
 

@@ -8,12 +8,15 @@
 
 namespace {
 
-std::vector<uint8_t> blank() { return std::vector<uint8_t>(size_t(Screen::width * Screen::height), 0); }
+std::vector<uint8_t> blank() {
+    return std::vector<uint8_t>(size_t(Screen::width * Screen::height), 0);
+}
 
 }  // namespace
 
 TEST(DesktopDraw, PaletteTakesTheHighBytesInEitherChannelOrder) {
-    const std::vector<RGBColor> clut = {RGBColor(0xFFFF, 0xFFFF, 0xFFFF), RGBColor(0x1234, 0x5678, 0x9ABC)};
+    const std::vector<RGBColor> clut = {RGBColor(0xFFFF, 0xFFFF, 0xFFFF),
+                                        RGBColor(0x1234, 0x5678, 0x9ABC)};
     const auto redHigh = ScreenTexture::palette(clut, true);
     const auto redLow = ScreenTexture::palette(clut, false);
     EXPECT_EQ(redHigh[0], 0xFFFFFFFFu);
@@ -26,8 +29,8 @@ TEST(DesktopDraw, PaletteTakesTheHighBytesInEitherChannelOrder) {
 
 TEST(DesktopDraw, ExpandWritesEachPixelAsAScaledBlock) {
     std::vector<uint8_t> indexes = blank();
-    indexes[size_t(10 * Screen::width + 0)] = 1;     // row 10: index 1 at h 0
-    indexes[size_t(11 * Screen::width + 511)] = 2;   // row 11: index 2 at the right edge
+    indexes[size_t(10 * Screen::width + 0)] = 1;    // row 10: index 1 at h 0
+    indexes[size_t(11 * Screen::width + 511)] = 2;  // row 11: index 2 at the right edge
     std::array<uint32_t, 256> palette{};
     palette[0] = 0xA;
     palette[1] = 0xB;
@@ -37,8 +40,8 @@ TEST(DesktopDraw, ExpandWritesEachPixelAsAScaledBlock) {
         // Rows 10 and 11 into an output with a padded pitch, guarded by a row of sentinels.
         const int64_t width = Screen::width * scale, pitchWords = width + 5;
         std::vector<uint32_t> out(size_t(pitchWords * (2 * scale + 1)), 0xDEAD);
-        ScreenTexture::expand(indexes.data(), palette, 10, 12, reinterpret_cast<uint8_t*>(out.data()),
-                              pitchWords * 4, scale);
+        ScreenTexture::expand(indexes.data(), palette, 10, 12,
+                              reinterpret_cast<uint8_t*>(out.data()), pitchWords * 4, scale);
         const auto at = [&](int64_t x, int64_t y) { return out[size_t(y * pitchWords + x)]; };
         for (int64_t y = 0; y < scale; ++y) {
             for (int64_t x = 0; x < scale; ++x) {
@@ -47,9 +50,9 @@ TEST(DesktopDraw, ExpandWritesEachPixelAsAScaledBlock) {
             }
             EXPECT_EQ(at(scale, y), 0xAu);
             EXPECT_EQ(at(width - 1 - scale, scale + y), 0xAu);
-            EXPECT_EQ(at(width, y), 0xDEADu);   // the pitch's padding is left alone
+            EXPECT_EQ(at(width, y), 0xDEADu);  // the pitch's padding is left alone
         }
-        EXPECT_EQ(at(0, 2 * scale), 0xDEADu);   // and so is every row past the last one asked for
+        EXPECT_EQ(at(0, 2 * scale), 0xDEADu);  // and so is every row past the last one asked for
     }
 }
 
@@ -60,11 +63,12 @@ TEST(DesktopDraw, ChangedRowsAreFoundAndNearbyRunsJoined) {
     std::vector<uint8_t> after = before;
     const auto touch = [&](int64_t h, int64_t v) { after[size_t(v * Screen::width + h)] = 7; };
     touch(0, 0);
-    touch(511, 3);      // 3 rows after row 0: joined with it
+    touch(511, 3);  // 3 rows after row 0: joined with it
     touch(100, 40);
-    touch(100, 341);    // the last row
+    touch(100, 341);  // the last row
     using Rows = ScreenTexture::Rows;
-    EXPECT_EQ(ScreenTexture::changedRows(before, after, 8), (std::vector<Rows>{{0, 4}, {40, 41}, {341, 342}}));
+    EXPECT_EQ(ScreenTexture::changedRows(before, after, 8),
+              (std::vector<Rows>{{0, 4}, {40, 41}, {341, 342}}));
     EXPECT_EQ(ScreenTexture::changedRows(before, after, 1),
               (std::vector<Rows>{{0, 1}, {3, 4}, {40, 41}, {341, 342}}));
     EXPECT_EQ(ScreenTexture::changedRows(before, after, 400), (std::vector<Rows>{{0, 342}}));

@@ -7,14 +7,6 @@
 // Each run uses a fresh HOME, so the settings and the saved scores of the person running the
 // tests are never touched. Needs Xvfb and xdotool (scripts/install-deps installs them).
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +17,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TestFiles.h"
 
@@ -50,7 +50,8 @@ std::optional<std::string> findProgram(const std::string& name) {
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
         if (end == std::string::npos) break;
@@ -75,11 +76,11 @@ std::vector<std::string> environment(const std::map<std::string, const char*>& c
 
 struct Child {
     pid_t pid = -1;
-    int output = -1;   // the read end of the child's standard output, when captured
+    int output = -1;  // the read end of the child's standard output, when captured
 };
 
-Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool captureOutput,
-            int extraFd = -1) {
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            bool captureOutput, int extraFd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     int pipeFds[2] = {-1, -1};
@@ -95,7 +96,8 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     Child child;
-    if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
+    if (posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (captureOutput) {
         close(pipeFds[1]);
@@ -124,7 +126,8 @@ void stop(pid_t pid) {
     }
 }
 
-// ---- the captures ---------------------------------------------------------------------------------
+// ---- the captures
+// ---------------------------------------------------------------------------------
 
 struct Image {
     int64_t width = 0, height = 0;
@@ -135,13 +138,16 @@ struct Image {
     }
 };
 
-uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t bigEndian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // Reads a capture: 8-bit RGB, not interlaced, its zlib stream made of stored blocks as the
 // program's PNG writer makes them. Nothing when the file is incomplete or otherwise unreadable.
 std::optional<Image> readCapture(const fs::path& path) {
     const std::vector<uint8_t> file = readBytes(path);
-    if (file.size() < 8 + 25 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return std::nullopt;
+    if (file.size() < 8 + 25 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return std::nullopt;
     Image image;
     std::vector<uint8_t> zlib;
     bool ended = false;
@@ -165,7 +171,8 @@ std::optional<Image> readCapture(const fs::path& path) {
     std::vector<uint8_t> raw;
     size_t pos = 2;
     for (bool last = false; !last;) {
-        if (pos + 5 > zlib.size() || (zlib[pos] & 0x06) != 0) return std::nullopt;   // stored blocks only
+        if (pos + 5 > zlib.size() || (zlib[pos] & 0x06) != 0)
+            return std::nullopt;  // stored blocks only
         last = zlib[pos] & 1;
         const size_t len = zlib[pos + 1] | zlib[pos + 2] << 8;
         pos += 5;
@@ -194,7 +201,8 @@ int64_t distinctColours(const Image& image) {
 // Whether two captures show the same pixels in rows top ... bottom - 1.
 bool sameRows(const Image& a, const Image& b, int64_t top, int64_t bottom) {
     const size_t from = size_t(top * a.width * 3), to = size_t(bottom * a.width * 3);
-    return std::equal(a.rgb.begin() + long(from), a.rgb.begin() + long(to), b.rgb.begin() + long(from));
+    return std::equal(a.rgb.begin() + long(from), a.rgb.begin() + long(to),
+                      b.rgb.begin() + long(from));
 }
 
 // ---- one session of the application ------------------------------------------------------------
@@ -205,8 +213,10 @@ public:
     Session(const fs::path& home, const fs::path& captures) : captures_(captures) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        xvfb_ = spawn({*findProgram("Xvfb"), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                      environment({}), false, fds[1]).pid;
+        xvfb_ = spawn({*findProgram("Xvfb"), "-displayfd", "3", "-screen", "0", "1280x1024x24",
+                       "-nolisten", "tcp"},
+                      environment({}), false, fds[1])
+                    .pid;
         close(fds[1]);
         std::string number;
         char c;
@@ -226,7 +236,8 @@ public:
         app_ = spawn({VORLAN_EXE}, env_, false).pid;
         // The window, once it is shown; the pointer is then put over the game view, where
         // xdotool's keys and clicks reach it.
-        const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vorlan$"}, 20s);
+        const std::string found =
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vorlan$"}, 20s);
         window_ = found.substr(0, found.find('\n'));
         if (!window_.empty()) pointAtGame(512, 400);
     }
@@ -252,7 +263,8 @@ public:
             const size_t end = std::min(out.find('\n', start), out.size());
             const std::string line = out.substr(start, end - start);
             const size_t equals = line.find('=');
-            if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoll(line.c_str() + equals + 1);
+            if (equals != std::string::npos)
+                values[line.substr(0, equals)] = std::atoll(line.c_str() + equals + 1);
             start = end + 1;
         }
         for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
@@ -271,7 +283,9 @@ public:
         return f;
     }
     // Puts the pointer over the game view, where keys and clicks reach the window.
-    void pointAtGame(int64_t h, int64_t v) { xdotool({"mousemove", "--window", window_, std::to_string(h), std::to_string(v)}); }
+    void pointAtGame(int64_t h, int64_t v) {
+        xdotool({"mousemove", "--window", window_, std::to_string(h), std::to_string(v)});
+    }
     pid_t app() const { return app_; }
 
     // Runs xdotool with the session's display; its standard output.
@@ -340,8 +354,10 @@ constexpr int64_t tablesTop = 100, tablesBottom = 300;
 }  // namespace
 
 TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
-    if (!VORLAN_HAS_DESKTOP) GTEST_SKIP() << "this build has no desktop application (VORLAN_DESKTOP=OFF)";
-    ASSERT_TRUE(findProgram("Xvfb") && findProgram("xdotool")) << "Xvfb and xdotool are needed: run scripts/install-deps";
+    if (!VORLAN_HAS_DESKTOP)
+        GTEST_SKIP() << "this build has no desktop application (VORLAN_DESKTOP=OFF)";
+    ASSERT_TRUE(findProgram("Xvfb") && findProgram("xdotool"))
+        << "Xvfb and xdotool are needed: run scripts/install-deps";
 
     TempDir dir;
     const fs::path home = dir.path / "home";

@@ -2,10 +2,10 @@
 // SDL input events made by hand, and the host input they turned into, for the tests of the
 // desktop host's view and delegate.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <SDL.h>
 
 #include "AppHost.h"
 #include "Toolbox/HostEvent.h"
@@ -25,7 +25,8 @@ inline SDL_KeyboardEvent keyPress(SDL_Scancode scancode, SDL_Keycode sym, uint16
 }
 
 // The same key press as an event of the event loop.
-inline SDL_Event keyEvent(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, bool repeat = false) {
+inline SDL_Event keyEvent(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod,
+                          bool repeat = false) {
     SDL_Event e{};
     e.key = keyPress(scancode, sym, mod, repeat);
     return e;

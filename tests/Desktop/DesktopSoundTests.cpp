@@ -1,12 +1,12 @@
 // The audio output: a device that opens pulls its buffers through Toolbox::renderAudio until it
 // is stopped; without a device the game runs silent after one line on standard error.
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "FakeHost.h"
 #include "SoundPlayer.h"
@@ -33,7 +33,8 @@ TEST(DesktopSound, ADeviceFillsItsBuffersFromTheToolboxUntilStopped) {
     SoundPlayer player(toolbox);
     ASSERT_TRUE(player.playing()) << player.failure();
     EXPECT_GT(player.rate(), 0);
-    for (int i = 0; i < 300 && host->volumeReads < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && host->volumeReads < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(host->volumeReads, 3);
 
     player.stop();

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MenuBar.h"
 #include "Draw/Screen.h"
+#include "MenuBar.h"
 
 namespace {
 
@@ -16,7 +16,9 @@ struct Fixture {
     Fixture() {
         bar.onCommand = [this](Command c) { chosen.push_back(c); };
     }
-    Point centre(const Rect& r) const { return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+    Point centre(const Rect& r) const {
+        return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
     Point title(size_t menu) const { return centre(bar.menus[menu].titleFrame); }
     Point item(size_t menu, size_t i) const { return centre(bar.menus[menu].items[i].frame); }
 };
@@ -33,8 +35,11 @@ int64_t ink(Screen& screen, const Rect& r) {
 }  // namespace
 
 TEST(MenuBar, KeyEquivalentsChooseTheirItems) {
-    const std::pair<char, Command> keys[] = {{'q', Command::quit}, {'h', Command::hide}, {'m', Command::minimize},
-                                             {'1', Command::actualSize}, {'2', Command::doubleSize}};
+    const std::pair<char, Command> keys[] = {{'q', Command::quit},
+                                             {'h', Command::hide},
+                                             {'m', Command::minimize},
+                                             {'1', Command::actualSize},
+                                             {'2', Command::doubleSize}};
     for (const auto& [k, command] : keys) {
         SCOPED_TRACE(k);
         Fixture f;
@@ -48,7 +53,7 @@ TEST(MenuBar, KeyEquivalentsChooseTheirItems) {
 
 TEST(MenuBar, ClickATitleThenClickAnItem) {
     Fixture f;
-    EXPECT_TRUE(f.bar.mouseDown(f.title(1)));   // "View"
+    EXPECT_TRUE(f.bar.mouseDown(f.title(1)));  // "View"
     f.bar.mouseUp(f.title(1));
     EXPECT_EQ(f.bar.openMenu, 1);
     EXPECT_TRUE(f.chosen.empty());
@@ -65,7 +70,7 @@ TEST(MenuBar, ClickATitleThenClickAnItem) {
 TEST(MenuBar, PressDragAcrossTitlesAndReleaseOnAnItem) {
     Fixture f;
     f.bar.mouseDown(f.title(0));
-    f.bar.mouseMoved(f.title(2));   // "Sound"
+    f.bar.mouseMoved(f.title(2));  // "Sound"
     EXPECT_EQ(f.bar.openMenu, 2);
     f.bar.mouseMoved(f.item(2, 0));
     EXPECT_EQ(f.bar.highlighted, 0);
@@ -90,7 +95,7 @@ TEST(MenuBar, SeparatorsAndClicksElsewhereChooseNothing) {
     EXPECT_TRUE(f.bar.mouseDown(Point(400, 200)));
     EXPECT_FALSE(f.bar.isOpen());
     EXPECT_FALSE(f.bar.mouseDown(Point(400, 200)));
-    EXPECT_TRUE(f.bar.mouseDown(Point(500, 5)));   // the empty end of the bar
+    EXPECT_TRUE(f.bar.mouseDown(Point(500, 5)));  // the empty end of the bar
     EXPECT_FALSE(f.bar.isOpen());
     EXPECT_TRUE(f.chosen.empty());
 }
@@ -105,7 +110,7 @@ TEST(MenuBar, LayoutKeepsTitlesApartAndMenusOnTheScreen) {
         SCOPED_TRACE(menu.title);
         EXPECT_EQ(menu.title, titles[m]);
         EXPECT_GE(menu.titleFrame.left, right);
-        EXPECT_GT(menu.titleFrame.width(), 16);   // the title's text has a width
+        EXPECT_GT(menu.titleFrame.width(), 16);  // the title's text has a width
         right = menu.titleFrame.right;
         EXPECT_LE(menu.dropdown.right + 1, Screen::width);
         EXPECT_LE(menu.dropdown.bottom + 1, Screen::height);
@@ -127,7 +132,7 @@ TEST(MenuBar, CheckMarksAndTheHighlightShowInTheImage) {
     const Rect text(colour.left + 12, colour.top, colour.right, colour.bottom);
     EXPECT_EQ(ink(*f.bar.screen, checkColumn), 0);
     const int64_t textInk = ink(*f.bar.screen, text);
-    EXPECT_GT(textInk, 20);   // "Colour" is written
+    EXPECT_GT(textInk, 20);  // "Colour" is written
 
     const int64_t generation = f.bar.screen->generation.load();
     f.bar.setChecked(Command::colour, true);
@@ -141,7 +146,8 @@ TEST(MenuBar, CheckMarksAndTheHighlightShowInTheImage) {
     EXPECT_EQ(f.bar.highlighted, 3);
     EXPECT_GT(ink(*f.bar.screen, text), text.width() * text.height() - textInk - 1);
     // The open title is inverted too; closing puts the bar back.
-    EXPECT_GT(ink(*f.bar.screen, f.bar.menus[1].titleFrame), f.bar.menus[1].titleFrame.width() * 10);
+    EXPECT_GT(ink(*f.bar.screen, f.bar.menus[1].titleFrame),
+              f.bar.menus[1].titleFrame.width() * 10);
     f.bar.close();
     EXPECT_LT(ink(*f.bar.screen, f.bar.menus[1].titleFrame), f.bar.menus[1].titleFrame.width() * 6);
 }

@@ -1,16 +1,15 @@
 // The settings file: where it lives, reading it tolerantly, writing it through atomically and
 // in order when several threads change it.
 
-#include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "Settings.h"
 #include "TestFiles.h"
@@ -44,7 +43,8 @@ TEST(Settings, DefaultPathFollowsXDGThenHome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        const std::map<std::string, const char*> env = {{"XDG_CONFIG_HOME", c.xdg}, {"HOME", c.home}};
+        const std::map<std::string, const char*> env = {{"XDG_CONFIG_HOME", c.xdg},
+                                                        {"HOME", c.home}};
         const auto getenv = [&](const char* name) -> const char* {
             const auto it = env.find(name);
             return it == env.end() ? nullptr : it->second;
@@ -83,7 +83,8 @@ TEST(Settings, DamagedOrWrongTypedFilesFallBackToDefaults) {
 
 TEST(Settings, ValuesSurviveARestartAndUnknownKeysAreKept) {
     TempDir dir;
-    const fs::path file = dir.path / "deeper" / "Vorlan" / "settings.json";   // folders made on write
+    const fs::path file =
+        dir.path / "deeper" / "Vorlan" / "settings.json";  // folders made on write
     {
         Settings settings(file);
         EXPECT_EQ(settings.integer("Zoom"), std::nullopt);
@@ -100,7 +101,7 @@ TEST(Settings, ValuesSurviveARestartAndUnknownKeysAreKept) {
     EXPECT_EQ(again.integer("Zoom"), 2);
     EXPECT_EQ(again.boolean("Color"), false);
     EXPECT_EQ(again.integer("SpeakerVolume"), 3);
-    EXPECT_EQ(again.integer("Whole"), 4);   // a whole number written as a float still counts
+    EXPECT_EQ(again.integer("Whole"), 4);  // a whole number written as a float still counts
     again.setBoolean("OriginalGateSound", true);
     EXPECT_EQ(readJSON(file)["SomethingElse"], "kept");
     EXPECT_EQ(readJSON(file)["OriginalGateSound"], true);

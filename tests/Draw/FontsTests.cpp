@@ -2,11 +2,11 @@
 // the screen and on 1-bit bitmaps. The fonts are tiny hand-made strikes built below, so every
 // expected pixel can be worked out by eye from the glyph pictures.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Draw/FontStrike.h"
 #include "Draw/Fonts.h"
@@ -33,12 +33,13 @@ void put16(std::vector<uint8_t>& out, int64_t value) {
 
 // A FONT record: glyphs[0] is firstChar, ..., and the last glyph is the missing-character
 // glyph. `trimOffsetWidth` drops that many entries off the end of the offset/width table.
-std::vector<uint8_t> makeFont(int64_t firstChar, const std::vector<Glyph>& glyphs, int64_t ascent, int64_t descent,
-                              int64_t kernMax = 0, int64_t trimOffsetWidth = 0) {
+std::vector<uint8_t> makeFont(int64_t firstChar, const std::vector<Glyph>& glyphs, int64_t ascent,
+                              int64_t descent, int64_t kernMax = 0, int64_t trimOffsetWidth = 0) {
     const int64_t height = ascent + descent;
     const int64_t lastChar = firstChar + static_cast<int64_t>(glyphs.size()) - 2;
     std::vector<int64_t> loc{0};
-    for (const Glyph& g : glyphs) loc.push_back(loc.back() + (g.missing ? 0 : static_cast<int64_t>(g.rows[0].size())));
+    for (const Glyph& g : glyphs)
+        loc.push_back(loc.back() + (g.missing ? 0 : static_cast<int64_t>(g.rows[0].size())));
     const int64_t rowWords = (loc.back() + 15) / 16;
     std::vector<uint8_t> strike(static_cast<size_t>(rowWords * 2 * height), 0);
     int64_t widMax = 0;
@@ -49,12 +50,15 @@ std::vector<uint8_t> makeFont(int64_t firstChar, const std::vector<Glyph>& glyph
             for (size_t c = 0; c < glyphs[i].rows[static_cast<size_t>(r)].size(); ++c)
                 if (glyphs[i].rows[static_cast<size_t>(r)][c] == '#') {
                     const int64_t bit = loc[i] + static_cast<int64_t>(c);
-                    strike[static_cast<size_t>(r * rowWords * 2 + bit / 8)] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+                    strike[static_cast<size_t>(r * rowWords * 2 + bit / 8)] |=
+                        static_cast<uint8_t>(0x80 >> (bit % 8));
                 }
     }
     std::vector<int64_t> ow;
     for (const Glyph& g : glyphs) {
-        const int64_t advance = g.advance >= 0 ? g.advance : static_cast<int64_t>(g.rows.empty() ? 0 : g.rows[0].size()) + 1;
+        const int64_t advance =
+            g.advance >= 0 ? g.advance
+                           : static_cast<int64_t>(g.rows.empty() ? 0 : g.rows[0].size()) + 1;
         widMax = std::max(widMax, advance);
         ow.push_back(g.missing ? -1 : (g.offset << 8) | advance);
     }
@@ -62,7 +66,8 @@ std::vector<uint8_t> makeFont(int64_t firstChar, const std::vector<Glyph>& glyph
     ow.resize(ow.size() - static_cast<size_t>(trimOffsetWidth));
 
     std::vector<uint8_t> out;
-    const int64_t owAt = 26 + static_cast<int64_t>(strike.size()) + 2 * static_cast<int64_t>(loc.size());
+    const int64_t owAt =
+        26 + static_cast<int64_t>(strike.size()) + 2 * static_cast<int64_t>(loc.size());
     put16(out, 0x9000);
     put16(out, firstChar);
     put16(out, lastChar);
@@ -100,10 +105,13 @@ std::shared_ptr<FontManager> managerWith(int64_t font, std::initializer_list<int
 
 // The ink of a rendering inside `area` as rows of '#' and '.'.
 std::vector<std::string> art(const RenderedText& text, const Rect& area) {
-    std::vector<std::string> rows(static_cast<size_t>(area.height()), std::string(static_cast<size_t>(area.width()), '.'));
+    std::vector<std::string> rows(static_cast<size_t>(area.height()),
+                                  std::string(static_cast<size_t>(area.width()), '.'));
     for (const Point& p : text.ink) {
-        EXPECT_TRUE(area.contains(p)) << "ink at (" << p.h << ", " << p.v << ") outside the expected area";
-        if (area.contains(p)) rows[static_cast<size_t>(p.v - area.top)][static_cast<size_t>(p.h - area.left)] = '#';
+        EXPECT_TRUE(area.contains(p))
+            << "ink at (" << p.h << ", " << p.v << ") outside the expected area";
+        if (area.contains(p))
+            rows[static_cast<size_t>(p.v - area.top)][static_cast<size_t>(p.h - area.left)] = '#';
     }
     return rows;
 }
@@ -113,7 +121,8 @@ std::vector<std::string> pixels(Screen& screen, const Rect& area) {
     std::vector<std::string> rows;
     for (int64_t v = area.top; v < area.bottom; ++v) {
         std::string row;
-        for (int64_t h = area.left; h < area.right; ++h) row += "0123456789abcdef"[screen.value(h, v) & 15];
+        for (int64_t h = area.left; h < area.right; ++h)
+            row += "0123456789abcdef"[screen.value(h, v) & 15];
         rows.push_back(row);
     }
     return rows;
@@ -173,14 +182,17 @@ TEST(FontStrike, MalformedRecordsAreRefusedWithAReason) {
     };
     const std::vector<Case> cases = {
         {"empty", {}, "font record shorter than its 26-byte header"},
-        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 25), "font record shorter than its 26-byte header"},
-        {"strike cut", std::vector<uint8_t>(good.begin(), good.begin() + 26 + 11), "font record shorter than its strike bitmap"},
+        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 25),
+         "font record shorter than its 26-byte header"},
+        {"strike cut", std::vector<uint8_t>(good.begin(), good.begin() + 26 + 11),
+         "font record shorter than its strike bitmap"},
         {"location table cut", std::vector<uint8_t>(good.begin(), good.begin() + 26 + 12 + 7),
          "font's location table runs past the end of the record"},
         {"last before first", withWord(4, 64), "font's last character comes before its first"},
         {"negative row width", withWord(24, -1), "font's strike row width is negative"},
         {"negative height", withWord(14, -6), "font's rectangle height is negative"},
-        {"height past the data", withWord(14, 0x7FFF), "font record shorter than its strike bitmap"},
+        {"height past the data", withWord(14, 0x7FFF),
+         "font record shorter than its strike bitmap"},
     };
     for (const Case& c : cases) {
         auto parsed = FontStrike::parse(c.data, 12);
@@ -200,16 +212,15 @@ TEST(FontManager, StrikeChoiceAndScale) {
         int64_t font, size, strikeSize, num, den;
     };
     const std::vector<Case> cases = {
-        {2, 12, 12, 1, 1},   // exact
-        {2, 0, 12, 1, 1},    // 0 means 12
-        {2, 6, 12, 6, 12},   // twice the size installed: half scale
-        {2, 9, 18, 9, 18},   // twice the size wins over the nearest (9 is nearer 12)
-        {2, 36, 18, 36, 18}, // half the size installed: doubled
-        {2, 13, 12, 13, 12}, // nearest
-        {2, 15, 12, 15, 12}, // 12 and 18 equally near: the smaller
-        {2, 21, 18, 21, 18}, // 18 and 24 equally near: the smaller
-        {2, 100, 24, 100, 24},
-        {7, 12, 9, 12, 9},   // font 7 is not installed: font 0
+        {2, 12, 12, 1, 1},    // exact
+        {2, 0, 12, 1, 1},     // 0 means 12
+        {2, 6, 12, 6, 12},    // twice the size installed: half scale
+        {2, 9, 18, 9, 18},    // twice the size wins over the nearest (9 is nearer 12)
+        {2, 36, 18, 36, 18},  // half the size installed: doubled
+        {2, 13, 12, 13, 12},  // nearest
+        {2, 15, 12, 15, 12},  // 12 and 18 equally near: the smaller
+        {2, 21, 18, 21, 18},  // 18 and 24 equally near: the smaller
+        {2, 100, 24, 100, 24}, {7, 12, 9, 12, 9},  // font 7 is not installed: font 0
     };
     for (const Case& c : cases) {
         const FontManager::Choice choice = m->strike(c.font, c.size);
@@ -236,7 +247,7 @@ TEST(FontManager, WithoutFontZeroTheLowestInstalledFontStandsInAndWithNothingNot
 TEST(FontManager, RefusesStrikesThatDoNotParseOrHaveNoSize) {
     FontManager m(FontManager::Install::none);
     EXPECT_FALSE(m.add(0, 12, std::vector<uint8_t>(10, 0)).ok());
-    EXPECT_FALSE(m.add(0, 0, testFont()).ok());   // size 0 would divide every scale by zero
+    EXPECT_FALSE(m.add(0, 0, testFont()).ok());  // size 0 would divide every scale by zero
     EXPECT_FALSE(m.add(0, -3, testFont()).ok());
     EXPECT_TRUE(m.strikes.empty());
 }
@@ -257,8 +268,11 @@ TEST(FontManager, WidthAndInfoScaleAndCarryTheStyleExtra) {
     EXPECT_EQ(m->width("AB?C", 0, 12, Style()), 15);
     EXPECT_EQ(m->width("", 0, 12, Style::bold), 0);
     EXPECT_EQ(m->width("AB", 0, 12, Style::bold), 9);
-    EXPECT_EQ(m->width("AB", 0, 12, Style{Style::bold, Style::outline, Style::shadow}), 15);  // +4 each
-    EXPECT_EQ(m->width("AB", 0, 12, Style{Style::italic, Style::underline, Style::condense, Style::extend}), 7);
+    EXPECT_EQ(m->width("AB", 0, 12, Style{Style::bold, Style::outline, Style::shadow}),
+              15);  // +4 each
+    EXPECT_EQ(m->width("AB", 0, 12,
+                       Style{Style::italic, Style::underline, Style::condense, Style::extend}),
+              7);
     EXPECT_EQ(m->width("AB", 0, 24, Style()), 14);  // doubled
     EXPECT_EQ(m->width("AB", 0, 6, Style()), 3);    // halved: 2 + 1
 
@@ -291,13 +305,13 @@ TEST(FontManager, RendersGlyphsAtTheirLocationsWithAdvanceBoxAndMissingGlyph) {
     EXPECT_EQ(t.width, 11);
     EXPECT_EQ(t.box, Rect(10, 16, 21, 22));
     EXPECT_EQ(art(t, Rect(10, 16, 21, 22)), (Rows{
-                                                 ".#...#.###.",
-                                                 "#.#....#.#.",
-                                                 "###..#.#.#.",
-                                                 "#.#..#.###.",
-                                                 ".....#.....",
-                                                 "....#......",
-                                             }));
+                                                ".#...#.###.",
+                                                "#.#....#.#.",
+                                                "###..#.#.#.",
+                                                "#.#..#.###.",
+                                                ".....#.....",
+                                                "....#......",
+                                            }));
 }
 
 TEST(FontManager, ScalesByNearestNeighbourHalfAndDouble) {
@@ -350,13 +364,13 @@ TEST(FontManager, ItalicLeansRowsAboveTheBaselineRightAndBelowLeft) {
     // 0, 0, -1.
     const RenderedText t = m->render("B", 0, 12, Style::italic, Point(1, 4));
     EXPECT_EQ(art(t, Rect(0, 0, 5, 6)), (Rows{
-                                           "....#",
-                                           ".....",
-                                           "...#.",
-                                           "..#..",
-                                           "..#..",
-                                           "#....",
-                                       }));
+                                            "....#",
+                                            ".....",
+                                            "...#.",
+                                            "..#..",
+                                            "..#..",
+                                            "#....",
+                                        }));
 }
 
 TEST(FontManager, OutlineIsHollowWithAOnePixelContour) {
@@ -365,11 +379,11 @@ TEST(FontManager, OutlineIsHollowWithAOnePixelContour) {
     const RenderedText t = m.render("A", 0, 12, Style::outline, Point(5, 5));
     EXPECT_EQ(t.width, 4);  // 3 + the outline's 1
     EXPECT_EQ(art(t, Rect(4, 2, 8, 6)), (Rows{
-                                          "####",
-                                          "#..#",
-                                          "#..#",
-                                          "####",
-                                      }));
+                                            "####",
+                                            "#..#",
+                                            "#..#",
+                                            "####",
+                                        }));
 }
 
 TEST(FontManager, ShadowIsTheOutlineThickenedDownAndRight) {
@@ -378,12 +392,12 @@ TEST(FontManager, ShadowIsTheOutlineThickenedDownAndRight) {
     const RenderedText t = m.render("A", 0, 12, Style::shadow, Point(5, 5));
     EXPECT_EQ(t.width, 5);  // 3 + the shadow's 2
     EXPECT_EQ(art(t, Rect(4, 2, 9, 7)), (Rows{
-                                          "####.",
-                                          "#..##",
-                                          "#..##",
-                                          "#####",
-                                          ".####",
-                                      }));
+                                            "####.",
+                                            "#..##",
+                                            "#..##",
+                                            "#####",
+                                            ".####",
+                                        }));
 }
 
 TEST(FontManager, UnderlineBreaksAroundDescenders) {
@@ -392,16 +406,17 @@ TEST(FontManager, UnderlineBreaksAroundDescenders) {
     // advance, except beside B's descender, whose last ink lies on that row at h 4.
     const RenderedText t = m->render("AB", 0, 12, Style::underline, Point(0, 4));
     EXPECT_EQ(art(t, Rect(0, 0, 7, 6)), (Rows{
-                                           ".#...#.",
-                                           "#.#....",
-                                           "###..#.",
-                                           "#.#..#.",
-                                           ".....#.",
-                                           "###.#.#",
-                                       }));
+                                            ".#...#.",
+                                            "#.#....",
+                                            "###..#.",
+                                            "#.#..#.",
+                                            ".....#.",
+                                            "###.#.#",
+                                        }));
     // With a descent under 2 the line sits on the baseline row itself.
     FontManager shallow(FontManager::Install::none);
-    ASSERT_TRUE(shallow.add(0, 12, makeFont(65, {{{"#", "#", "."}}, {{"#", "#", "."}}}, 2, 1)).ok());
+    ASSERT_TRUE(
+        shallow.add(0, 12, makeFont(65, {{{"#", "#", "."}}, {{"#", "#", "."}}}, 2, 1)).ok());
     const RenderedText s = shallow.render("A", 0, 12, Style::underline, Point(0, 2));
     EXPECT_EQ(art(s, Rect(0, 0, 2, 3)), (Rows{"#.", "#.", "##"}));
 }
@@ -456,13 +471,16 @@ TEST_F(DrawString, CopyModePaintsTheWholeCellWithTheBackground) {
 TEST_F(DrawString, XorAndBicModesAndTheInvertedVariants) {
     struct Case {
         int64_t mode;
-        char inkPixel;    // on a field of index 7 (cyan)
+        char inkPixel;  // on a field of index 7 (cyan)
         char paperPixel;
     };
     // Cyan 7 XOR 15 is 8. Bic gives bk (0). An inverted mode makes the ink bit 0: copy gives bk
     // on the ink, or/xor/bic leave it.
-    const std::vector<Case> cases = {{Mode::srcXor, '8', '7'}, {Mode::srcBic, '0', '7'}, {Mode::srcCopy + 4, '0', '0'},
-                                     {Mode::srcOr + 4, '7', '7'}, {Mode::srcXor + 4, '7', '7'}};
+    const std::vector<Case> cases = {{Mode::srcXor, '8', '7'},
+                                     {Mode::srcBic, '0', '7'},
+                                     {Mode::srcCopy + 4, '0', '0'},
+                                     {Mode::srcOr + 4, '7', '7'},
+                                     {Mode::srcXor + 4, '7', '7'}};
     for (const Case& c : cases) {
         qd.thePort->fgColor = RGBColor(0x0241, 0xAB54, 0xEAFF);
         qd.fillRect(Rect(0, 0, 10, 10), Pattern::black);
@@ -487,11 +505,11 @@ TEST_F(DrawString, EmptyStringDrawsNothingAndClipHolds) {
     qd.thePort->pnLoc = Point(0, 4);
     qd.drawString("A");
     EXPECT_EQ(pixels(*screen, Rect(0, 0, 3, 4)), (Rows{
-                                                    "0f0",
-                                                    "f00",
-                                                    "ff0",
-                                                    "f00",
-                                                }));
+                                                     "0f0",
+                                                     "f00",
+                                                     "ff0",
+                                                     "f00",
+                                                 }));
     EXPECT_EQ(qd.thePort->pnLoc, Point(4, 4));  // the pen still moves by the whole advance
 }
 
@@ -505,7 +523,8 @@ TEST_F(DrawString, BicOnABitmapLeavesZeroBitsOnAFieldOfOnes) {
     const int64_t before = screen->generation;
     qd.drawString("A");
     EXPECT_EQ(screen->generation, before);  // a bitmap is not the screen
-    EXPECT_EQ(bits->bytes, (std::vector<uint8_t>{0b11011111, 0b10101111, 0b10001111, 0b10101111, 0xFF, 0xFF}));
+    EXPECT_EQ(bits->bytes,
+              (std::vector<uint8_t>{0b11011111, 0b10101111, 0b10001111, 0b10101111, 0xFF, 0xFF}));
 }
 
 TEST_F(DrawString, WidthAndFontInfoFollowThePort) {

@@ -1,9 +1,9 @@
 // The graphics value types: rectangle arithmetic, colour truncation, style sets, patterns,
 // bitmap addressing, fresh ports and port-state snapshots.
 
-#include <gtest/gtest.h>
-
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 #include "Draw/Graphics.h"
 
@@ -20,23 +20,28 @@ TEST(Rect, ConstructorTakesLeftTopRightBottom) {
 }
 
 TEST(Rect, IsEmpty) {
-    struct Case { Rect r; bool empty; };
+    struct Case {
+        Rect r;
+        bool empty;
+    };
     const Case cases[] = {
-        {Rect(0, 0, 1, 1), false},
-        {Rect(0, 0, 0, 1), true},   // no width
-        {Rect(0, 0, 1, 0), true},   // no height
-        {Rect(5, 5, 2, 9), true},   // inverted horizontally
+        {Rect(0, 0, 1, 1), false}, {Rect(0, 0, 0, 1), true},  // no width
+        {Rect(0, 0, 1, 0), true},                             // no height
+        {Rect(5, 5, 2, 9), true},                             // inverted horizontally
         {Rect::zero, true},
     };
     for (const Case& c : cases) EXPECT_EQ(c.r.isEmpty(), c.empty) << c.r.left << "," << c.r.top;
 }
 
 TEST(Rect, InsetShrinksGrowsAndCollapsesToZero) {
-    struct Case { int64_t dh, dv; Rect want; };
+    struct Case {
+        int64_t dh, dv;
+        Rect want;
+    };
     const Case cases[] = {
         {4, 4, Rect(4, 4, 6, 6)},
-        {5, 0, Rect::zero},       // no width left
-        {0, 7, Rect::zero},       // past inverted
+        {5, 0, Rect::zero},  // no width left
+        {0, 7, Rect::zero},  // past inverted
         {-2, -1, Rect(-2, -1, 12, 11)},
     };
     for (const Case& c : cases) {
@@ -124,7 +129,7 @@ TEST(Pattern, BitTilesThePlane) {
     EXPECT_EQ(Pattern::gray.bit(1, 0), 0);
     EXPECT_EQ(Pattern::gray.bit(0, 1), 0);
     EXPECT_EQ(Pattern::gray.bit(8, 8), 1);
-    EXPECT_EQ(Pattern::gray.bit(-1, 0), 0);  // -1 is column 7 of the tile
+    EXPECT_EQ(Pattern::gray.bit(-1, 0), 0);   // -1 is column 7 of the tile
     EXPECT_EQ(Pattern::gray.bit(-2, -1), 0);  // row 7 (0x55), column 6
     EXPECT_EQ(Pattern::gray.bit(-1, -1), 1);
 }
@@ -138,9 +143,9 @@ TEST(BitMap, AddressesBitsThroughOffsetRowBytesAndBounds) {
     EXPECT_EQ(bm.bit(25, 20), 1);
     EXPECT_EQ(bm.bit(25, 21), 0);
     EXPECT_EQ(bm.bit(19, 21), 1);
-    EXPECT_EQ(bm.bit(9, 20), 0);    // left of the bitmap
-    EXPECT_EQ(bm.bit(10, 19), 0);   // above it: not the offset bytes
-    EXPECT_EQ(bm.bit(10, 22), 0);   // past the end of the bytes
+    EXPECT_EQ(bm.bit(9, 20), 0);   // left of the bitmap
+    EXPECT_EQ(bm.bit(10, 19), 0);  // above it: not the offset bytes
+    EXPECT_EQ(bm.bit(10, 22), 0);  // past the end of the bytes
     EXPECT_EQ(bm.byteIndex(10, 22), -1);
     const BitMap empty;
     EXPECT_EQ(empty.bit(0, 0), 0);
@@ -213,7 +218,7 @@ TEST(PortState, RestoresIntoTheExistingRegionAndLeavesOtherFields) {
     EXPECT_EQ(port.pnMode, Mode::patXor);
     EXPECT_EQ(port.txFace, Style::underline);
     EXPECT_EQ(port.fgColor, RGBColor(1, 2, 3));
-    EXPECT_EQ(port.pnVis, -1);                    // not part of the state
+    EXPECT_EQ(port.pnVis, -1);                   // not part of the state
     EXPECT_EQ(port.portRect, Rect(0, 0, 8, 8));  // not part of the state
 }
 

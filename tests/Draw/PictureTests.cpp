@@ -3,13 +3,13 @@
 // built byte by byte below; text uses the tiny font tests/data/fonts/tiny-ab.font ("A", "B"
 // with a descender, and a box for every other character; ascent 4, descent 2).
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Draw/Fonts.h"
 #include "Draw/Picture.h"
@@ -49,7 +49,9 @@ struct PictBuilder {
         return word(opcode);
     }
     PictBuilder& point(int64_t h, int64_t v) { return word(v).word(h); }
-    PictBuilder& rect(const Rect& r) { return word(r.top).word(r.left).word(r.bottom).word(r.right); }
+    PictBuilder& rect(const Rect& r) {
+        return word(r.top).word(r.left).word(r.bottom).word(r.right);
+    }
     PictBuilder& text(const std::string& s) {
         byte(static_cast<int64_t>(s.size()));
         for (char c : s) byte(static_cast<uint8_t>(c));
@@ -60,7 +62,8 @@ struct PictBuilder {
         return *this;
     }
     // A 1-bit image, not packed (0x90): rows of rowBytes bytes.
-    PictBuilder& bitsRect(int64_t rowBytes, Rect bounds, Rect src, Rect dst, int64_t mode, const Bytes& rows) {
+    PictBuilder& bitsRect(int64_t rowBytes, Rect bounds, Rect src, Rect dst, int64_t mode,
+                          const Bytes& rows) {
         return op(0x90).word(rowBytes).rect(bounds).rect(src).rect(dst).word(mode).raw(rows);
     }
     Bytes end() {
@@ -80,7 +83,8 @@ Rows pixels(Screen& screen, const Rect& area) {
     Rows rows;
     for (int64_t v = area.top; v < area.bottom; ++v) {
         std::string row;
-        for (int64_t h = area.left; h < area.right; ++h) row += "0123456789abcdef"[screen.value(h, v) & 15];
+        for (int64_t h = area.left; h < area.right; ++h)
+            row += "0123456789abcdef"[screen.value(h, v) & 15];
         rows.push_back(row);
     }
     return rows;
@@ -116,7 +120,11 @@ TEST(UnpackBits, RunsLiteralsCutsAndPads) {
         {"run with its byte missing", {0xFE}, 0, 2, {0x00, 0x00}},
         {"0x80 is skipped", {0x80, 0x00, 0x09}, 0, 1, {0x09}},
         {"starts at the given position", {0xFF, 0x00, 0x04}, 1, 1, {0x04}},
-        {"runs and literals mixed", {0xFF, 0x11, 0x01, 0x22, 0x33, 0xFE, 0x44}, 0, 7, {0x11, 0x11, 0x22, 0x33, 0x44, 0x44, 0x44}},
+        {"runs and literals mixed",
+         {0xFF, 0x11, 0x01, 0x22, 0x33, 0xFE, 0x44},
+         0,
+         7,
+         {0x11, 0x11, 0x22, 0x33, 0x44, 0x44, 0x44}},
         {"start past the data", {0x00, 0x01}, 5, 2, {0x00, 0x00}},
         {"nothing wanted", {0x00, 0x01}, 0, 0, {}},
     };
@@ -152,8 +160,8 @@ TEST(PictureParse, VersionsDecideWhereOpcodesStart) {
 TEST(PictureParse, Version2SkipsThePadByteAfterOddTextAndTheHeaderOp) {
     PictBuilder p(2, Rect(0, 0, 40, 30));
     p.op(0x0C00).raw(Bytes(24, 0xEE));
-    p.op(0x29).byte(5).text("ABA");      // 2 + 1 + 1 + 3 bytes: a pad byte follows
-    p.op(0x04).byte(1).byte(0);          // TxFace with its pad byte
+    p.op(0x29).byte(5).text("ABA");  // 2 + 1 + 1 + 3 bytes: a pad byte follows
+    p.op(0x04).byte(1).byte(0);      // TxFace with its pad byte
     p.op(0x31).rect(Rect(1, 2, 3, 4));
     auto pic = Picture::parse(p.end());
     ASSERT_TRUE(pic.ok());
@@ -179,7 +187,14 @@ TEST(PictureParse, StopsAtUnknownOpcodesMalformedOperandsAndTheDataEnd) {
         size_t ops;
     };
     PictBuilder fontName(1, frame);
-    fontName.op(0x31).rect(Rect(1, 2, 3, 4)).op(0x2C).word(8).word(2).text("Geneva").op(0x31).rect(Rect(1, 2, 3, 4));
+    fontName.op(0x31)
+        .rect(Rect(1, 2, 3, 4))
+        .op(0x2C)
+        .word(8)
+        .word(2)
+        .text("Geneva")
+        .op(0x31)
+        .rect(Rect(1, 2, 3, 4));
     PictBuilder oval(1, frame);
     oval.op(0x51).rect(Rect(1, 2, 3, 4));
     PictBuilder cutRect(1, frame);
@@ -189,11 +204,23 @@ TEST(PictureParse, StopsAtUnknownOpcodesMalformedOperandsAndTheDataEnd) {
     PictBuilder tinyRegion(1, frame);
     tinyRegion.op(0x01).word(4).rect(Rect(0, 0, 10, 10));
     PictBuilder hugeImage(1, frame);
-    hugeImage.op(0x98).word(0x3FFF).rect(Rect(0, 0, 8, 30000)).rect(Rect(0, 0, 8, 8)).rect(Rect(0, 0, 8, 8)).word(0);
+    hugeImage.op(0x98)
+        .word(0x3FFF)
+        .rect(Rect(0, 0, 8, 30000))
+        .rect(Rect(0, 0, 8, 8))
+        .rect(Rect(0, 0, 8, 8))
+        .word(0);
     PictBuilder cutImage(1, frame);
-    cutImage.bitsRect(2, Rect(0, 0, 16, 4), Rect(0, 0, 16, 4), Rect(0, 0, 16, 4), 0, Bytes(7, 0xFF));
+    cutImage.bitsRect(2, Rect(0, 0, 16, 4), Rect(0, 0, 16, 4), Rect(0, 0, 16, 4), 0,
+                      Bytes(7, 0xFF));
     PictBuilder cutColourTable(1, frame);
-    cutColourTable.op(0x98).word(0x8000 | 8).rect(Rect(0, 0, 8, 1)).raw(Bytes(36, 0)).raw(Bytes(6, 0)).word(3).raw(Bytes(16, 0));
+    cutColourTable.op(0x98)
+        .word(0x8000 | 8)
+        .rect(Rect(0, 0, 8, 1))
+        .raw(Bytes(36, 0))
+        .raw(Bytes(6, 0))
+        .word(3)
+        .raw(Bytes(16, 0));
     PictBuilder noEnd(1, frame);
     noEnd.op(0x31).rect(Rect(1, 2, 3, 4));
     const std::vector<Case> cases = {
@@ -240,15 +267,16 @@ TEST(PictureParse, PixelMapHeaderColourTableAndPackedRows) {
     // An 8-bit pixel map, 8 bytes a row, 2 rows, packed; the table keyed by position.
     PictBuilder p(1, Rect(0, 0, 8, 2));
     p.op(0x98).word(0x8000 | 8).rect(Rect(0, 0, 8, 2));
-    p.word(0).word(0).word(0).word(0).raw(Bytes(8, 0));   // version, pack type, pack size, resolutions
-    p.word(0).word(8).word(1).word(8);                     // pixel type, size, component count, size 8
-    p.raw(Bytes(12, 0));                                   // plane bytes, table, reserved
-    p.raw(Bytes(4, 0)).word(0x8000).word(1);               // seed, flags (by position), 2 entries
-    p.word(77).word(0xFFFF).word(0).word(0);               // entry 0: red (its stored value 77 ignored)
-    p.word(77).word(0).word(0).word(0xFFFF);               // entry 1: blue
+    p.word(0).word(0).word(0).word(0).raw(
+        Bytes(8, 0));                         // version, pack type, pack size, resolutions
+    p.word(0).word(8).word(1).word(8);        // pixel type, size, component count, size 8
+    p.raw(Bytes(12, 0));                      // plane bytes, table, reserved
+    p.raw(Bytes(4, 0)).word(0x8000).word(1);  // seed, flags (by position), 2 entries
+    p.word(77).word(0xFFFF).word(0).word(0);  // entry 0: red (its stored value 77 ignored)
+    p.word(77).word(0).word(0).word(0xFFFF);  // entry 1: blue
     p.rect(Rect(0, 0, 8, 2)).rect(Rect(3, 4, 11, 6)).word(0x0164);
-    p.byte(2).byte(0xF9).byte(0x01);                       // row 0: eight 1s
-    p.byte(4).byte(0x00).byte(0x00).byte(0xFA).byte(0x01); // row 1: one 0, then seven 1s
+    p.byte(2).byte(0xF9).byte(0x01);                        // row 0: eight 1s
+    p.byte(4).byte(0x00).byte(0x00).byte(0xFA).byte(0x01);  // row 1: one 0, then seven 1s
     auto pic = Picture::parse(p.end());
     ASSERT_TRUE(pic.ok());
     ASSERT_EQ(pic.value().ops.size(), 1u);
@@ -271,9 +299,9 @@ TEST_F(Playback, TheWholePictureMovesWithTheDestination) {
     // Every kind of drawing at once; drawn at its frame and 37 right, 23 down, the second
     // screen must be the first shifted.
     PictBuilder p(1, Rect(10, 20, 60, 50));
-    p.op(0x31).rect(Rect(12, 22, 16, 25));                   // paintRect
-    p.op(0x20).point(20, 30).point(28, 34);                   // diagonal line
-    p.op(0x28).point(30, 40).text("AB");                      // LongText
+    p.op(0x31).rect(Rect(12, 22, 16, 25));   // paintRect
+    p.op(0x20).point(20, 30).point(28, 34);  // diagonal line
+    p.op(0x28).point(30, 40).text("AB");     // LongText
     p.bitsRect(1, Rect(0, 0, 8, 2), Rect(0, 0, 8, 2), Rect(40, 24, 48, 26), 0, {0xA5, 0x3C});
     const Bytes pic = p.end();
 
@@ -298,13 +326,20 @@ TEST_F(Playback, BitImagesCopyPixelForPixelOrStretchAndPackedRowsUnpack) {
     // A packed 1-bit image of 64 columns (rows of 8 bytes are packed) drawn 1:1 in xor, then a
     // plain 2 x 2 image stretched to 4 x 4.
     PictBuilder p(1, Rect(0, 0, 100, 100));
-    p.op(0x98).word(8).rect(Rect(0, 0, 64, 2)).rect(Rect(0, 0, 64, 2)).rect(Rect(10, 10, 74, 12)).word(Mode::srcXor);
-    p.byte(2).byte(0xF9).byte(0x80);                  // row 0: 0x80 eight times
+    p.op(0x98)
+        .word(8)
+        .rect(Rect(0, 0, 64, 2))
+        .rect(Rect(0, 0, 64, 2))
+        .rect(Rect(10, 10, 74, 12))
+        .word(Mode::srcXor);
+    p.byte(2).byte(0xF9).byte(0x80);                        // row 0: 0x80 eight times
     p.byte(4).byte(0x00).byte(0x00).byte(0xFA).byte(0x01);  // row 1: 0x00, then seven 0x01
-    p.bitsRect(1, Rect(0, 0, 8, 2), Rect(0, 0, 2, 2), Rect(20, 20, 24, 24), Mode::srcCopy, {0x80, 0x40});
+    p.bitsRect(1, Rect(0, 0, 8, 2), Rect(0, 0, 2, 2), Rect(20, 20, 24, 24), Mode::srcCopy,
+               {0x80, 0x40});
     qd.fillRect(Rect(8, 10, 16, 12), Pattern::black);
     qd.drawPicture(p.end(), Rect(0, 0, 100, 100));
-    EXPECT_EQ(pixels(*screen, Rect(8, 10, 26, 12)), (Rows{"ff0fffff00f0000000", "ffffffff000000000f"}));
+    EXPECT_EQ(pixels(*screen, Rect(8, 10, 26, 12)),
+              (Rows{"ff0fffff00f0000000", "ffffffff000000000f"}));
     EXPECT_EQ(screen->value(73, 11), 15);  // the last byte's last bit
     EXPECT_EQ(pixels(*screen, Rect(20, 20, 24, 24)), (Rows{"ff00", "ff00", "00ff", "00ff"}));
 }
@@ -322,7 +357,7 @@ TEST_F(Playback, ClipCannotWidenAndIsRestoredIntoTheSameRegion) {
     EXPECT_EQ(screen->value(10, 10), 15);
     EXPECT_EQ(screen->value(29, 29), 15);
     EXPECT_EQ(screen->value(30, 29), 0);
-    EXPECT_EQ(screen->value(20, 20), 0);   // inverted back to white
+    EXPECT_EQ(screen->value(20, 20), 0);  // inverted back to white
     EXPECT_EQ(screen->value(19, 20), 15);
     EXPECT_EQ(qd.thePort->clipRgn, region);
     EXPECT_EQ(region->rect, Rect(10, 10, 30, 30));
@@ -346,8 +381,26 @@ TEST_F(Playback, ThePortIsResetForPlaybackAndRestoredAfterwardsEvenWhenMalformed
 
     PictBuilder p(1, Rect(0, 0, 100, 100));
     p.op(0x30).rect(Rect(10, 10, 20, 20));  // framed with the playback pen: 1 x 1, black, copy
-    p.op(0x07).point(3, 3).op(0x08).word(Mode::patOr).op(0x09).raw(Bytes(8, 0x55)).op(0x02).raw(Bytes(8, 0x11));
-    p.op(0x03).word(2).op(0x04).byte(8).op(0x05).word(0).op(0x0D).word(24).op(0x1A).word(9).word(9).word(9);
+    p.op(0x07)
+        .point(3, 3)
+        .op(0x08)
+        .word(Mode::patOr)
+        .op(0x09)
+        .raw(Bytes(8, 0x55))
+        .op(0x02)
+        .raw(Bytes(8, 0x11));
+    p.op(0x03)
+        .word(2)
+        .op(0x04)
+        .byte(8)
+        .op(0x05)
+        .word(0)
+        .op(0x0D)
+        .word(24)
+        .op(0x1A)
+        .word(9)
+        .word(9)
+        .word(9);
     p.op(0x1B).word(8).word(8).word(8).op(0x01).word(10).rect(Rect(0, 0, 5, 5));
     p.op(0x30).word(1);  // cut off
     qd.drawPicture(p.bytes, Rect(0, 0, 100, 100));
@@ -376,10 +429,10 @@ TEST_F(Playback, ThePortIsResetForPlaybackAndRestoredAfterwardsEvenWhenMalformed
 
 TEST_F(Playback, ForegroundColourConstantsAndRGB) {
     PictBuilder p(1, Rect(0, 0, 100, 100));
-    p.op(0x0E).word(0).word(205).op(0x31).rect(Rect(0, 0, 2, 2));  // red: index 3
-    p.op(0x0E).word(0).word(33).op(0x31).rect(Rect(2, 0, 4, 2));   // black: index 15
+    p.op(0x0E).word(0).word(205).op(0x31).rect(Rect(0, 0, 2, 2));             // red: index 3
+    p.op(0x0E).word(0).word(33).op(0x31).rect(Rect(2, 0, 4, 2));              // black: index 15
     p.op(0x1A).word(0).word(0).word(0xD400).op(0x31).rect(Rect(4, 0, 6, 2));  // blue: index 6
-    p.op(0x0F).word(0).word(69).op(0x32).rect(Rect(6, 0, 8, 2));   // erase with yellow: index 1
+    p.op(0x0F).word(0).word(69).op(0x32).rect(Rect(6, 0, 8, 2));  // erase with yellow: index 1
     qd.drawPicture(p.end(), Rect(0, 0, 100, 100));
     EXPECT_EQ(pixels(*screen, Rect(0, 0, 8, 1)), (Rows{"33ff6611"}));
 }
@@ -389,13 +442,14 @@ TEST_F(Playback, TextStartsAtThePicturesMovedOriginAndFollowsTheTextOpcodes) {
     // the frame at (0, 0) drawn at (h 30, v 40), DHDVText (5, 10) puts the baseline at (35, 50).
     PictBuilder p(1, Rect(0, 0, 100, 100));
     p.op(0x2B).byte(5).byte(10).text("A");
-    p.op(0x29).byte(6).text("A");           // h += 6: (41, 50)
-    p.op(0x2A).byte(8).text("A");           // v += 8: (41, 58)
-    p.op(0x28).point(70, 20).text("A");     // LongText: moved point (100, 60)
-    p.op(0x29).byte(4).text("A");           // from there: (104, 60)
+    p.op(0x29).byte(6).text("A");        // h += 6: (41, 50)
+    p.op(0x2A).byte(8).text("A");        // v += 8: (41, 58)
+    p.op(0x28).point(70, 20).text("A");  // LongText: moved point (100, 60)
+    p.op(0x29).byte(4).text("A");        // from there: (104, 60)
     qd.drawPicture(p.end(), Rect(30, 40, 130, 140));
     // The apex of "A" is one column right of the start, four rows above the baseline.
-    for (Point start : {Point(35, 50), Point(41, 50), Point(41, 58), Point(100, 60), Point(104, 60)}) {
+    for (Point start :
+         {Point(35, 50), Point(41, 50), Point(41, 58), Point(100, 60), Point(104, 60)}) {
         EXPECT_EQ(screen->value(start.h + 1, start.v - 4), 15) << start.h << ", " << start.v;
         EXPECT_EQ(screen->value(start.h, start.v - 4), 0) << start.h << ", " << start.v;
     }

@@ -1,9 +1,9 @@
 // QuickDraw: ports, the pixel loop's rules, rectangles, copyBits, colour matching, lines, pen
 // and ovals. Small screens regions and tiny 1-bit bitmaps, checked pixel by pixel.
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "Draw/QuickDraw.h"
 
@@ -14,7 +14,9 @@ struct Fixture {
     QuickDraw qd;
     explicit Fixture(bool color) : screen(std::make_shared<Screen>(color)), qd(screen) {}
 
-    uint8_t at(int64_t h, int64_t v) const { return screen->pixels[static_cast<size_t>(v * 512 + h)]; }
+    uint8_t at(int64_t h, int64_t v) const {
+        return screen->pixels[static_cast<size_t>(v * 512 + h)];
+    }
     int64_t generation() const { return screen->generation.load(); }
     // Every pixel that is not 0, as a set of points.
     std::set<std::pair<int64_t, int64_t>> inked() const {
@@ -100,7 +102,8 @@ TEST(QuickDrawPorts, APortReachingPastTheScreenIsRefusedNotWrittenPast) {
     Fixture f(false);
     f.qd.thePort->bounds = Rect(0, 0, 600, 400);
     f.qd.thePort->portRect = f.qd.thePort->bounds;
-    EXPECT_DEBUG_DEATH(f.qd.fillRect(Rect(500, 330, 600, 400), Pattern::black), "inside the 512 x 342 screen");
+    EXPECT_DEBUG_DEATH(f.qd.fillRect(Rect(500, 330, 600, 400), Pattern::black),
+                       "inside the 512 x 342 screen");
 #ifdef NDEBUG
     EXPECT_EQ(f.inked(), rectPixels(Rect(500, 330, 512, 342)));
 #endif
@@ -117,7 +120,8 @@ TEST(QuickDrawFill, PatternIsAlignedToThePortNotTheRectangle) {
         part.qd.fillRect(r, Pattern::gray);
         for (int64_t v = 0; v < 16; ++v)
             for (int64_t h = 0; h < 16; ++h)
-                EXPECT_EQ(part.at(h, v), r.contains(Point(h, v)) ? whole.at(h, v) : 0) << h << "," << v;
+                EXPECT_EQ(part.at(h, v), r.contains(Point(h, v)) ? whole.at(h, v) : 0)
+                    << h << "," << v;
     }
     EXPECT_EQ(whole.at(0, 0), 15);  // gray row 0 starts with a 1 bit: fg black
     EXPECT_EQ(whole.at(1, 0), 0);
@@ -151,13 +155,26 @@ TEST(QuickDrawFill, EraseRectUsesTheBackground) {
 TEST(QuickDrawFill, EveryModeOnTheColourScreen) {
     // Old pixel 5, fg 6 (blue), bk 12 (light grey), invert 15; pattern black (bit 1) or white
     // (bit 0); modes 4...7 and 12...15 invert the pattern bit.
-    struct Case { int64_t mode; bool blackPattern; uint8_t want; };
+    struct Case {
+        int64_t mode;
+        bool blackPattern;
+        uint8_t want;
+    };
     const Case cases[] = {
-        {Mode::patCopy, true, 6},  {Mode::patCopy, false, 12}, {Mode::patOr, true, 6},
-        {Mode::patOr, false, 5},   {Mode::patXor, true, 5 ^ 15}, {Mode::patXor, false, 5},
-        {Mode::patBic, true, 12},  {Mode::patBic, false, 5},    {Mode::srcXor, true, 5 ^ 15},
-        {14, true, 5},             {14, false, 5 ^ 15},          {12, true, 12},
-        {5, false, 6},             {7, true, 5},
+        {Mode::patCopy, true, 6},
+        {Mode::patCopy, false, 12},
+        {Mode::patOr, true, 6},
+        {Mode::patOr, false, 5},
+        {Mode::patXor, true, 5 ^ 15},
+        {Mode::patXor, false, 5},
+        {Mode::patBic, true, 12},
+        {Mode::patBic, false, 5},
+        {Mode::srcXor, true, 5 ^ 15},
+        {14, true, 5},
+        {14, false, 5 ^ 15},
+        {12, true, 12},
+        {5, false, 6},
+        {7, true, 5},
     };
     for (const Case& c : cases) {
         Fixture f(true);
@@ -167,7 +184,8 @@ TEST(QuickDrawFill, EveryModeOnTheColourScreen) {
         f.qd.thePort->pnMode = c.mode;
         f.qd.thePort->pnPat = c.blackPattern ? Pattern::black : Pattern::white;
         f.qd.paintRect(Rect(0, 0, 2, 2));
-        EXPECT_EQ(f.at(1, 1), c.want) << "mode " << c.mode << (c.blackPattern ? " black" : " white");
+        EXPECT_EQ(f.at(1, 1), c.want)
+            << "mode " << c.mode << (c.blackPattern ? " black" : " white");
         EXPECT_EQ(f.at(2, 1), 5);
     }
 }
@@ -186,7 +204,8 @@ TEST(QuickDrawFill, BlackAndWhitePortOnTheColourScreen) {
 TEST(QuickDrawFill, XorOnAOneBitBitmap) {
     // A patXor fill with black flips every bit; with white it changes nothing.
     Fixture f(false);
-    auto bm = std::make_shared<BitMap>(std::vector<uint8_t>{0xF0, 0x0F, 0x12, 0x34}, 0, 2, Rect(0, 0, 16, 2));
+    auto bm = std::make_shared<BitMap>(std::vector<uint8_t>{0xF0, 0x0F, 0x12, 0x34}, 0, 2,
+                                       Rect(0, 0, 16, 2));
     f.qd.setPortBits(bm);
     f.qd.thePort->pnMode = Mode::patXor;
     f.qd.thePort->pnPat = Pattern::white;
@@ -208,7 +227,8 @@ TEST(QuickDrawFill, OneBitBitmapRulesAndBoundsAlignment) {
     f.qd.fillRect(Rect(8, 4, 24, 5), Pattern::gray);  // row 0 of the pattern at bounds.top
     f.qd.fillRect(Rect(8, 5, 16, 6), Pattern::black);
     f.qd.eraseRect(Rect(12, 5, 14, 6));
-    EXPECT_EQ(bm->bytes, (std::vector<uint8_t>{0xFF, 0xAA, 0xAA, 0xF3, 0xAA}));  // byte 0 precedes the image
+    EXPECT_EQ(bm->bytes,
+              (std::vector<uint8_t>{0xFF, 0xAA, 0xAA, 0xF3, 0xAA}));  // byte 0 precedes the image
     f.qd.invertRect(Rect(8, 5, 24, 6));
     EXPECT_EQ(bm->bytes[3], 0x0C);
     EXPECT_EQ(bm->bytes[4], 0x55);
@@ -231,7 +251,10 @@ TEST(QuickDrawFill, ColourPatterns) {
     EXPECT_EQ(f.at(1, 0), 9);
 
     // The pen's colour pattern by mode: copy and or give x, xor gives old ^ x, bic gives bk.
-    struct Case { int64_t mode; uint8_t want; };
+    struct Case {
+        int64_t mode;
+        uint8_t want;
+    };
     for (const Case& c : {Case{Mode::patCopy, 9}, Case{Mode::patOr, 9}, Case{Mode::patXor, 5 ^ 9},
                           Case{Mode::patBic, 12}, Case{14, 5 ^ 9}}) {
         Fixture g(true);
@@ -289,17 +312,20 @@ TEST(QuickDrawFill, InvertTwiceRestores) {
 // ---- frameRect ---------------------------------------------------------------------------------
 
 TEST(QuickDrawFrame, BandsOrWholeRectangle) {
-    struct Case { Point pen; std::set<std::pair<int64_t, int64_t>> want; };
+    struct Case {
+        Point pen;
+        std::set<std::pair<int64_t, int64_t>> want;
+    };
     auto ring = rectPixels(Rect(0, 0, 10, 10));
     for (const auto& p : rectPixels(Rect(3, 3, 7, 7))) ring.erase(p);
     auto thinRing = rectPixels(Rect(0, 0, 10, 10));
     for (const auto& p : rectPixels(Rect(1, 2, 9, 8))) thinRing.erase(p);
     const Case cases[] = {
-        {Point(3, 3), ring},                         // four bands
-        {Point(1, 2), thinRing},                     // pen 1 wide, 2 high
+        {Point(3, 3), ring},                            // four bands
+        {Point(1, 2), thinRing},                        // pen 1 wide, 2 high
         {Point(5, 5), rectPixels(Rect(0, 0, 10, 10))},  // at least half: the whole rectangle
         {Point(2, 5), rectPixels(Rect(0, 0, 10, 10))},
-        {Point(-1, 2), {}},                          // a negative pen draws nothing
+        {Point(-1, 2), {}},  // a negative pen draws nothing
     };
     for (const Case& c : cases) {
         // xor frames: a band painted twice would cancel, so xor shows that bands never overlap.
@@ -308,7 +334,8 @@ TEST(QuickDrawFrame, BandsOrWholeRectangle) {
             f.qd.thePort->pnSize = c.pen;
             f.qd.thePort->pnMode = mode;
             f.qd.frameRect(Rect(0, 0, 10, 10));
-            EXPECT_EQ(f.inked(), c.want) << "pen h " << c.pen.h << " v " << c.pen.v << " mode " << mode;
+            EXPECT_EQ(f.inked(), c.want)
+                << "pen h " << c.pen.h << " v " << c.pen.v << " mode " << mode;
         }
     }
 }
@@ -321,30 +348,60 @@ TEST(QuickDrawFrame, EmptyRectangleDrawsNothing) {
     EXPECT_EQ(f.generation(), 0);
 }
 
-// ---- generation ----------------------------------------------------------------------------------
+// ---- generation
+// ----------------------------------------------------------------------------------
 
 TEST(QuickDrawGeneration, OneStepPerOperationNoneWhenClipped) {
     Fixture f(true);
     const auto shape = bitmap(16, 0xFF);
-    struct Case { const char* name; std::function<void()> draw; int64_t steps; };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        int64_t steps;
+    };
     const Case cases[] = {
         {"fillRect", [&] { f.qd.fillRect(Rect(0, 0, 512, 342), Pattern::gray); }, 1},
         {"eraseRect", [&] { f.qd.eraseRect(Rect(3, 3, 9, 9)); }, 1},
         {"fillCRect", [&] { f.qd.fillCRect(Rect(3, 3, 9, 9), PixPat(4)); }, 1},
         {"invertRect", [&] { f.qd.invertRect(Rect(0, 0, 100, 100)); }, 1},
-        {"copyBits", [&] { f.qd.copyBits(shape, Rect(0, 0, 16, 16), Rect(10, 10, 26, 26), Mode::srcXor); }, 1},
-        {"stretched copyBits", [&] { f.qd.copyBits(shape, Rect(0, 0, 16, 16), Rect(0, 0, 64, 9), Mode::srcOr); }, 1},
+        {"copyBits",
+         [&] { f.qd.copyBits(shape, Rect(0, 0, 16, 16), Rect(10, 10, 26, 26), Mode::srcXor); }, 1},
+        {"stretched copyBits",
+         [&] { f.qd.copyBits(shape, Rect(0, 0, 16, 16), Rect(0, 0, 64, 9), Mode::srcOr); }, 1},
         {"frameRect bands", [&] { f.qd.frameRect(Rect(0, 0, 10, 10)); }, 4},
         {"frameRect whole", [&] { f.qd.frameRect(Rect(0, 0, 2, 2)); }, 1},
-        {"horizontal line", [&] { f.qd.moveTo(0, 5); f.qd.lineTo(50, 5); }, 1},
-        {"diagonal line, one step per pixel", [&] { f.qd.moveTo(0, 0); f.qd.lineTo(3, 2); }, 4},
-        {"setColorEntries", [&] { const ColorSpec e{0, RGBColor::white}; f.qd.setColorEntries({&e, 1}); }, 1},
-        {"fillRect outside the clip", [&] { f.qd.fillRect(Rect(600, 0, 700, 10), Pattern::black); }, 0},
+        {"horizontal line",
+         [&] {
+             f.qd.moveTo(0, 5);
+             f.qd.lineTo(50, 5);
+         },
+         1},
+        {"diagonal line, one step per pixel",
+         [&] {
+             f.qd.moveTo(0, 0);
+             f.qd.lineTo(3, 2);
+         },
+         4},
+        {"setColorEntries",
+         [&] {
+             const ColorSpec e{0, RGBColor::white};
+             f.qd.setColorEntries({&e, 1});
+         },
+         1},
+        {"fillRect outside the clip", [&] { f.qd.fillRect(Rect(600, 0, 700, 10), Pattern::black); },
+         0},
         {"empty fillRect", [&] { f.qd.fillRect(Rect(5, 5, 5, 10), Pattern::black); }, 0},
         {"invertRect outside the clip", [&] { f.qd.invertRect(Rect(0, -20, 10, -1)); }, 0},
-        {"copyBits outside the clip", [&] { f.qd.copyBits(shape, Rect(0, 0, 16, 16), Rect(512, 0, 528, 16), Mode::srcOr); }, 0},
-        {"copyBits from an empty rectangle", [&] { f.qd.copyBits(shape, Rect(0, 0, 0, 16), Rect(0, 0, 16, 16), Mode::srcOr); }, 0},
-        {"line outside the clip", [&] { f.qd.moveTo(-10, -10); f.qd.lineTo(-3, -5); }, 0},
+        {"copyBits outside the clip",
+         [&] { f.qd.copyBits(shape, Rect(0, 0, 16, 16), Rect(512, 0, 528, 16), Mode::srcOr); }, 0},
+        {"copyBits from an empty rectangle",
+         [&] { f.qd.copyBits(shape, Rect(0, 0, 0, 16), Rect(0, 0, 16, 16), Mode::srcOr); }, 0},
+        {"line outside the clip",
+         [&] {
+             f.qd.moveTo(-10, -10);
+             f.qd.lineTo(-3, -5);
+         },
+         0},
         {"oval outside the clip", [&] { f.qd.frameOval(Rect(600, 10, 620, 30)); }, 0},
     };
     for (const Case& c : cases) {
@@ -359,13 +416,15 @@ TEST(QuickDrawGeneration, OneStepPerOperationNoneWhenClipped) {
     EXPECT_EQ(f.generation(), before);
 }
 
-// ---- colour ----------------------------------------------------------------------------------------
+// ---- colour
+// ----------------------------------------------------------------------------------------
 
 TEST(QuickDrawColour, Color2IndexOnBothScreens) {
     Fixture bw(false), color(true);
     EXPECT_EQ(bw.qd.color2Index(RGBColor::white), 0);
     EXPECT_EQ(bw.qd.color2Index(RGBColor::black), 1);
-    EXPECT_EQ(bw.qd.color2Index(RGBColor(0x8000, 0x8000, 0x8000)), 0);  // nearer white by 1 unit each
+    EXPECT_EQ(bw.qd.color2Index(RGBColor(0x8000, 0x8000, 0x8000)),
+              0);  // nearer white by 1 unit each
     EXPECT_EQ(bw.qd.color2Index(RGBColor(0x7FFF, 0x7FFF, 0x7FFF)), 1);
     EXPECT_EQ(color.qd.color2Index(RGBColor::white), 0);
     EXPECT_EQ(color.qd.color2Index(RGBColor::black), 15);
@@ -391,7 +450,8 @@ TEST(QuickDrawColour, TiesGoToTheLowerIndexAndTheCacheFollowsTheTable) {
 
 TEST(QuickDrawColour, SetColorEntriesSkipsInvalidIndexes) {
     Fixture f(false);
-    const std::vector<ColorSpec> entries{{-1, RGBColor(1, 1, 1)}, {1, RGBColor(2, 2, 2)}, {2, RGBColor(3, 3, 3)}};
+    const std::vector<ColorSpec> entries{
+        {-1, RGBColor(1, 1, 1)}, {1, RGBColor(2, 2, 2)}, {2, RGBColor(3, 3, 3)}};
     f.qd.setColorEntries(entries);
     ASSERT_EQ(f.screen->clut.size(), 2u);
     EXPECT_EQ(f.screen->clut[0], RGBColor::white);
@@ -409,7 +469,8 @@ TEST(QuickDrawColour, ForegroundIsMatchedPerOperation) {
     EXPECT_EQ(f.at(1, 0), 1);
 }
 
-// ---- copyBits --------------------------------------------------------------------------------------
+// ---- copyBits
+// --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -420,7 +481,10 @@ BitMap smallShape() { return BitMap({0xA0, 0x60}, 0, 1, Rect(0, 0, 4, 2)); }
 
 TEST(QuickDrawCopyBits, ModesOnTheColourScreen) {
     // Destination pixels start at 5; fg 6, bk 12, invert 15.
-    struct Case { int64_t mode; std::array<uint8_t, 4> row0, row1; };
+    struct Case {
+        int64_t mode;
+        std::array<uint8_t, 4> row0, row1;
+    };
     const Case cases[] = {
         {Mode::srcCopy, {6, 12, 6, 12}, {12, 6, 6, 12}},
         {Mode::srcOr, {6, 5, 6, 5}, {5, 6, 6, 5}},
@@ -437,8 +501,10 @@ TEST(QuickDrawCopyBits, ModesOnTheColourScreen) {
         f.qd.thePort->bkColor = Screen::standard16[12];
         f.qd.copyBits(src, Rect(0, 0, 4, 2), Rect(20, 10, 24, 12), c.mode);
         for (int64_t h = 0; h < 4; ++h) {
-            EXPECT_EQ(f.at(20 + h, 10), c.row0[static_cast<size_t>(h)]) << "mode " << c.mode << " h " << h;
-            EXPECT_EQ(f.at(20 + h, 11), c.row1[static_cast<size_t>(h)]) << "mode " << c.mode << " h " << h;
+            EXPECT_EQ(f.at(20 + h, 10), c.row0[static_cast<size_t>(h)])
+                << "mode " << c.mode << " h " << h;
+            EXPECT_EQ(f.at(20 + h, 11), c.row1[static_cast<size_t>(h)])
+                << "mode " << c.mode << " h " << h;
         }
         EXPECT_EQ(f.at(24, 10), 5);
         EXPECT_EQ(f.at(20, 12), 5);
@@ -466,14 +532,15 @@ TEST(QuickDrawCopyBits, XorTwiceRestoresAndClipCuts) {
 
 TEST(QuickDrawCopyBits, StretchAndShrink) {
     const BitMap src = smallShape();
-    {   // doubled: each source pixel becomes a 2 x 2 block
+    {  // doubled: each source pixel becomes a 2 x 2 block
         Fixture f(false);
         f.qd.copyBits(src, Rect(0, 0, 4, 2), Rect(0, 0, 8, 4), Mode::srcCopy);
         const char* want[] = {"11001100", "11001100", "00111100", "00111100"};
         for (int64_t v = 0; v < 4; ++v)
-            for (int64_t h = 0; h < 8; ++h) EXPECT_EQ(f.at(h, v), want[v][h] - '0') << h << "," << v;
+            for (int64_t h = 0; h < 8; ++h)
+                EXPECT_EQ(f.at(h, v), want[v][h] - '0') << h << "," << v;
     }
-    {   // halved horizontally: columns 0 and 2 of each row, by truncating division
+    {  // halved horizontally: columns 0 and 2 of each row, by truncating division
         Fixture f(false);
         f.qd.copyBits(src, Rect(0, 0, 4, 2), Rect(0, 0, 2, 2), Mode::srcCopy);
         EXPECT_EQ(f.at(0, 0), 1);
@@ -481,13 +548,13 @@ TEST(QuickDrawCopyBits, StretchAndShrink) {
         EXPECT_EQ(f.at(0, 1), 0);
         EXPECT_EQ(f.at(1, 1), 1);
     }
-    {   // 3 source columns onto 5: 0,0,1,1,2 -> bits 1,1,0,0,1
+    {  // 3 source columns onto 5: 0,0,1,1,2 -> bits 1,1,0,0,1
         Fixture f(false);
         f.qd.copyBits(src, Rect(0, 0, 3, 1), Rect(0, 0, 5, 1), Mode::srcCopy);
         const uint8_t want[] = {1, 1, 0, 0, 1};
         for (int64_t h = 0; h < 5; ++h) EXPECT_EQ(f.at(h, 0), want[h]) << h;
     }
-    {   // a source rectangle that is a part of the image, shifted
+    {  // a source rectangle that is a part of the image, shifted
         Fixture f(false);
         f.qd.copyBits(src, Rect(1, 1, 3, 2), Rect(100, 50, 102, 51), Mode::srcCopy);
         EXPECT_EQ(f.at(100, 50), 1);
@@ -517,15 +584,25 @@ TEST(QuickDrawCopyBits, IntoAOneBitBitmap) {
     EXPECT_EQ(dst->bytes[2], 0x11);
 }
 
-// ---- lines --------------------------------------------------------------------------------------------
+// ---- lines
+// --------------------------------------------------------------------------------------------
 
 TEST(QuickDrawLines, PointLists) {
-    struct Case { Point from, to; std::vector<Point> want; };
+    struct Case {
+        Point from, to;
+        std::vector<Point> want;
+    };
     const Case cases[] = {
-        {Point(0, 0), Point(4, 2), {Point(0, 0), Point(1, 1), Point(2, 1), Point(3, 2), Point(4, 2)}},
+        {Point(0, 0),
+         Point(4, 2),
+         {Point(0, 0), Point(1, 1), Point(2, 1), Point(3, 2), Point(4, 2)}},
         {Point(0, 0), Point(-2, 3), {Point(0, 0), Point(-1, 1), Point(-1, 2), Point(-2, 3)}},
-        {Point(0, 0), Point(4, -2), {Point(0, 0), Point(1, -1), Point(2, -1), Point(3, -2), Point(4, -2)}},
-        {Point(5, 5), Point(2, 2), {Point(5, 5), Point(4, 4), Point(3, 3), Point(2, 2)}},  // tie: horizontal-major
+        {Point(0, 0),
+         Point(4, -2),
+         {Point(0, 0), Point(1, -1), Point(2, -1), Point(3, -2), Point(4, -2)}},
+        {Point(5, 5),
+         Point(2, 2),
+         {Point(5, 5), Point(4, 4), Point(3, 3), Point(2, 2)}},  // tie: horizontal-major
         {Point(1, 1), Point(1, 1), {Point(1, 1)}},
         {Point(0, 0), Point(1, 3), {Point(0, 0), Point(0, 1), Point(1, 2), Point(1, 3)}},
     };
@@ -537,7 +614,8 @@ TEST(QuickDrawLines, DiagonalWithTheUnitPen) {
     Fixture f(false);
     f.qd.moveTo(10, 10);
     f.qd.lineTo(14, 12);
-    EXPECT_EQ(f.inked(), (std::set<std::pair<int64_t, int64_t>>{{10, 10}, {11, 11}, {11, 12}, {12, 13}, {12, 14}}));
+    EXPECT_EQ(f.inked(), (std::set<std::pair<int64_t, int64_t>>{
+                             {10, 10}, {11, 11}, {11, 12}, {12, 13}, {12, 14}}));
     EXPECT_EQ(f.qd.thePort->pnLoc, Point(14, 12));
     f.qd.line(-4, 0);  // back along the row at v 12
     EXPECT_EQ(f.qd.thePort->pnLoc, Point(10, 12));
@@ -612,21 +690,34 @@ TEST(QuickDrawLines, PenPatternAndColourPattern) {
     EXPECT_EQ(f.at(1, 11), 0);
 }
 
-// ---- ovals --------------------------------------------------------------------------------------------
+// ---- ovals
+// --------------------------------------------------------------------------------------------
 
 TEST(QuickDrawOvals, Spans) {
     using Spans = std::map<int64_t, std::pair<int64_t, int64_t>>;
-    struct Case { Rect r; Spans want; };
+    struct Case {
+        Rect r;
+        Spans want;
+    };
     const Case cases[] = {
         {Rect(0, 0, 10, 10),
-         {{0, {3, 7}}, {1, {1, 9}}, {2, {1, 9}}, {3, {0, 10}}, {4, {0, 10}},
-          {5, {0, 10}}, {6, {0, 10}}, {7, {1, 9}}, {8, {1, 9}}, {9, {3, 7}}}},
+         {{0, {3, 7}},
+          {1, {1, 9}},
+          {2, {1, 9}},
+          {3, {0, 10}},
+          {4, {0, 10}},
+          {5, {0, 10}},
+          {6, {0, 10}},
+          {7, {1, 9}},
+          {8, {1, 9}},
+          {9, {3, 7}}}},
         {Rect(0, 0, 5, 3), {{0, {1, 4}}, {1, {0, 5}}, {2, {1, 4}}}},
         {Rect(7, 4, 8, 5), {{4, {7, 8}}}},
         {Rect(0, 0, 0, 5), {}},
         {Rect(3, 3, 1, 1), {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(QuickDraw::ovalSpans(c.r), c.want) << c.r.right << "x" << c.r.bottom;
+    for (const Case& c : cases)
+        EXPECT_EQ(QuickDraw::ovalSpans(c.r), c.want) << c.r.right << "x" << c.r.bottom;
 }
 
 TEST(QuickDrawOvals, OutlineAndFilledWithALargePen) {
@@ -638,7 +729,8 @@ TEST(QuickDrawOvals, OutlineAndFilledWithALargePen) {
     for (const auto& [y, s] : outer)
         for (int64_t x = s.first; x < s.second; ++x) {
             const auto hole = inner.find(y);
-            if (hole == inner.end() || x < hole->second.first || x >= hole->second.second) outline.insert({y, x});
+            if (hole == inner.end() || x < hole->second.first || x >= hole->second.second)
+                outline.insert({y, x});
         }
     EXPECT_EQ(f.inked(), outline);
     EXPECT_FALSE(outline.count({5, 5}));

@@ -1,8 +1,8 @@
 // The frame buffer: construction in both colour modes, the RGBA export and pixel reads.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "Draw/Screen.h"
 
@@ -21,7 +21,8 @@ TEST(Screen, ConstructionInBothModes) {
     EXPECT_EQ(bw.clut[1], RGBColor::black);
     for (Screen* s : {&color, &bw}) {
         EXPECT_EQ(s->pixels.size(), 175104u);
-        EXPECT_TRUE(std::all_of(s->pixels.begin(), s->pixels.end(), [](uint8_t p) { return p == 0; }));
+        EXPECT_TRUE(
+            std::all_of(s->pixels.begin(), s->pixels.end(), [](uint8_t p) { return p == 0; }));
         EXPECT_EQ(s->generation.load(), 0);
     }
     EXPECT_EQ(Screen::bounds, Rect(0, 0, 512, 342));
@@ -32,18 +33,19 @@ TEST(Screen, NewScreensExportOpaqueWhite) {
         Screen s(color);
         const auto out = s.rgba();
         ASSERT_EQ(out.size(), 175104u);
-        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint32_t p) { return p == 0xFFFFFFFFu; }));
+        EXPECT_TRUE(
+            std::all_of(out.begin(), out.end(), [](uint32_t p) { return p == 0xFFFFFFFFu; }));
     }
 }
 
 TEST(Screen, RgbaTakesTheHighByteOfEachComponentInRGBAOrder) {
     Screen s(true);
-    s.pixels[0] = 15;                  // black
-    s.pixels[1] = 6;                   // blue 0xD400
-    s.pixels[511] = 3;                 // red (0xDD6B, 0x08C2, 0x06A2)
-    s.pixels[341 * 512 + 511] = 7;     // cyan (0x0241, 0xAB54, 0xEAFF), the last pixel
+    s.pixels[0] = 15;               // black
+    s.pixels[1] = 6;                // blue 0xD400
+    s.pixels[511] = 3;              // red (0xDD6B, 0x08C2, 0x06A2)
+    s.pixels[341 * 512 + 511] = 7;  // cyan (0x0241, 0xAB54, 0xEAFF), the last pixel
     s.clut[2] = RGBColor(0x1234, 0x5678, 0x9ABC);
-    s.pixels[512] = 2;                 // a replaced entry is used as it now stands
+    s.pixels[512] = 2;  // a replaced entry is used as it now stands
     const auto out = s.rgba();
     EXPECT_EQ(out[0], 0xFF000000u);
     EXPECT_EQ(out[1], 0xFFD40000u);

@@ -3,19 +3,19 @@
 // two-player "ready" wait, the demo pilot, and whole runs for the turbo key, the demo key and the
 // silent demo.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Draw/Fonts.h"
-#include "GameFixture.h"
 #include "Draw/QuickDraw.h"
-#include "Resources/ResourceManager.h"
+#include "GameFixture.h"
 #include "Headless/ScriptHost.h"
+#include "Resources/ResourceManager.h"
 #include "Sound/SoundKit.h"
 
 namespace {
@@ -75,7 +75,12 @@ TEST(GameAttract, KeyTable) {
         {"D during a wave", 'D', 0, false, true, {}},
         {"D on the ready screen", 'd', 0, false, false, {}},
         {"command-D in the attract sequence", 'd', cmd, true, false, {}},
-        {"Delete in the attract sequence", 8, 0, true, false, {.consumed = true, .twoPlayer = true, .barX = 0}},
+        {"Delete in the attract sequence",
+         8,
+         0,
+         true,
+         false,
+         {.consumed = true, .twoPlayer = true, .barX = 0}},
         {"Delete during a wave", 8, 0, false, true, {}},
         {"Delete on the ready screen", 8, 0, false, false, {}},
         {"command-shift-Z", 'Z', cmd | shift, true, false, {.consumed = true, .abort = true}},
@@ -85,9 +90,24 @@ TEST(GameAttract, KeyTable) {
         {"command-[", '[', cmd, true, false, {.consumed = true}},
         {"command-X", 'x', cmd, true, false, {}},
         {"0", '0', 0, false, true, {.consumed = true}},
-        {"1", '1', 0, false, true, {.consumed = true, .soundOn = true, .volume = 0, .volMode = 4, .channels = 4}},
-        {"8", '8', 0, true, false, {.consumed = true, .soundOn = true, .volume = 7, .volMode = 4, .channels = 4}},
-        {"9", '9', 0, true, false, {.consumed = true, .soundOn = true, .volume = 7, .volMode = 2, .channels = 2}},
+        {"1",
+         '1',
+         0,
+         false,
+         true,
+         {.consumed = true, .soundOn = true, .volume = 0, .volMode = 4, .channels = 4}},
+        {"8",
+         '8',
+         0,
+         true,
+         false,
+         {.consumed = true, .soundOn = true, .volume = 7, .volMode = 4, .channels = 4}},
+        {"9",
+         '9',
+         0,
+         true,
+         false,
+         {.consumed = true, .soundOn = true, .volume = 7, .volMode = 2, .channels = 2}},
         {"Return", 13, 0, true, false, {.returnKey = true}},
         {"Tab in the attract sequence", 9, 0, true, false, {}},
         {"an unlisted key", 'x', 0, true, false, {}},
@@ -141,9 +161,11 @@ TEST(GameAttract, CommandShiftZClearsBothTablesAndSavesThemWhileCommandZAloneDoe
             EXPECT_FALSE(game.gAbort);
             continue;
         }
-        for (int64_t rank = 1; rank <= 30; ++rank) EXPECT_EQ(game.gAllTimeH->score(rank), 0) << rank;
+        for (int64_t rank = 1; rank <= 30; ++rank)
+            EXPECT_EQ(game.gAllTimeH->score(rank), 0) << rank;
         for (int64_t rank = 1; rank <= 9; ++rank) EXPECT_EQ(game.gTodayH->score(rank), 0) << rank;
-        EXPECT_EQ(game.gAllTimeH->name(1), std::vector<uint8_t>(allTime.begin() + 9, allTime.begin() + 9 + allTime[8]))
+        EXPECT_EQ(game.gAllTimeH->name(1),
+                  std::vector<uint8_t>(allTime.begin() + 9, allTime.begin() + 9 + allTime[8]))
             << "only the scores go";
         ASSERT_EQ(run.host->saved.size(), 2u);
         EXPECT_EQ(run.host->saved[0].type, "HIGH");
@@ -174,7 +196,11 @@ TEST(GameAttract, PauseEndsOnAClickOrAnUnconsumedKeyAndLeavesOutThePausedTime) {
         int64_t volume;
         bool quit;
     } cases[] = {
-        {"a consumed key, then a click", {GameRun::key(0, '3'), GameRun::click(0), GameRun::click(0)}, 1, 2, false},
+        {"a consumed key, then a click",
+         {GameRun::key(0, '3'), GameRun::click(0), GameRun::click(0)},
+         1,
+         2,
+         false},
         {"an unconsumed key", {GameRun::key(0, 'x'), GameRun::click(0)}, 1, 7, false},
         {"command-Q", {GameRun::key(0, 'q', cmd), GameRun::click(0)}, 1, 7, true},
     };
@@ -251,7 +277,8 @@ TEST(GameAttract, AttractInterruptedByInputOrByTheIdleTimeOut) {
 
         EXPECT_EQ(game.attractInterrupted(), c.interrupted) << c.name;
         EXPECT_EQ(game.gDemo, c.demo) << c.name;
-        EXPECT_EQ(game.gSilentDemo, c.demo && c.idle > 0) << c.name << ": only the time-out's demo is silent";
+        EXPECT_EQ(game.gSilentDemo, c.demo && c.idle > 0)
+            << c.name << ": only the time-out's demo is silent";
         if (c.demo) {
             EXPECT_EQ(game.gBarX, 57) << c.name;
         }
@@ -350,10 +377,10 @@ TEST(GameAttract, TheDemoPilotEndsAfter9600Ticks) {
 TEST(GameAttract, TheDemoPilotAimsAtTheNearestPrizeOrTheOpenGate) {
     Pilot p;
     p.game.gNumItems = 5;
-    p.game.gItems[1] = {tlbr(110, 110, 120, 120), 5};   // a mine, the nearest: never a target
-    p.game.gItems[2] = {tlbr(300, 300, 310, 310), 4};   // a far crystal
-    p.game.gItems[3] = {tlbr(-2, 101, 0, 0), 4};        // collected
-    p.game.gItems[4] = {tlbr(100, 150, 107, 174), 500}; // a bonus at distance 50
+    p.game.gItems[1] = {tlbr(110, 110, 120, 120), 5};    // a mine, the nearest: never a target
+    p.game.gItems[2] = {tlbr(300, 300, 310, 310), 4};    // a far crystal
+    p.game.gItems[3] = {tlbr(-2, 101, 0, 0), 4};         // collected
+    p.game.gItems[4] = {tlbr(100, 150, 107, 174), 500};  // a bonus at distance 50
     p.game.gItems[5] = {tlbr(150, 100, 160, 110), 55};  // a bomb, also at distance 50: later, loses
     p.game.gShipDH = 77;
     p.game.demoControl();
@@ -374,7 +401,8 @@ TEST(GameAttract, TheDemoPilotSteersTowardsItsTargetAndSpeedsUpWhenClose) {
         int64_t dh, dv;
     } cases[] = {
         {"far: the gain alone", Point(150, 90), 50 * 4500, -10 * 4500},
-        {"close: scaled by whole steps of the smaller component", Point(107, 103), 31500 * 9, 13500 * 9},
+        {"close: scaled by whole steps of the smaller component", Point(107, 103), 31500 * 9,
+         13500 * 9},
         {"close in line: the zero component counts as 256", Point(110, 100), 45000 * 512, 0},
         {"close in line, leftwards", Point(90, 100), -45000 * 512, 0},
     };
@@ -402,8 +430,8 @@ std::vector<uint8_t> boxFont() {
     // and height, offset/width table location, ascent, descent, leading, row words.
     for (int64_t x : {0x9000, 1, 1, 3, 0, -1, 3, 6, 14, 5, 1, 0, 1}) put16(x);
     for (int r = 0; r < 6; ++r) put16(r < 5 ? 0xC000 : 0);  // the strike: two columns
-    for (int64_t x : {0, 0, 2}) put16(x);                    // locations
-    for (int64_t x : {-1, 3, -1}) put16(x);                   // offsets and widths
+    for (int64_t x : {0, 0, 2}) put16(x);                   // locations
+    for (int64_t x : {-1, 3, -1}) put16(x);                 // offsets and widths
     return out;
 }
 

@@ -1,17 +1,17 @@
 // Death, game over and the high-score tables: ranking, name entry, saving both tables, the daily
 // reset of today's table, the hand-over between two players and the loss of a life.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include <gtest/gtest.h>
+
 #include "Draw/QuickDraw.h"
-#include "Resources/ResourceManager.h"
 #include "Draw/Screen.h"
+#include "GameFixture.h"
+#include "Resources/ResourceManager.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ struct Started : StartedGame {
     }
 };
 
-bool sameItems(const std::array<ItemRec, GameState::kItems>& a, const std::array<ItemRec, GameState::kItems>& b) {
+bool sameItems(const std::array<ItemRec, GameState::kItems>& a,
+               const std::array<ItemRec, GameState::kItems>& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].r != b[i].r || a[i].kind != b[i].kind) return false;
     return true;
@@ -60,8 +61,8 @@ TEST(GameDeath, FindRankPlacesAScoreAndMakesRoom) {
     struct Case {
         const char* what;
         int64_t score;
-        int64_t rank;      // expected result in the all-time table
-        int64_t movedTo;   // where the old entry at `rank` went (0: nothing moved)
+        int64_t rank;     // expected result in the all-time table
+        int64_t movedTo;  // where the old entry at `rank` went (0: nothing moved)
     };
     const Case cases[] = {
         {"equal to the 30th does not enter", 10000, 0, 0},
@@ -81,7 +82,8 @@ TEST(GameDeath, FindRankPlacesAScoreAndMakesRoom) {
             continue;
         }
         // Everything from the rank down moved one place; the old last entry is gone.
-        for (int64_t r = c.rank; r < 30; ++r) EXPECT_EQ(t.name(r + 1), bytes("P" + std::to_string(r)));
+        for (int64_t r = c.rank; r < 30; ++r)
+            EXPECT_EQ(t.name(r + 1), bytes("P" + std::to_string(r)));
         for (int64_t r = 1; r < c.rank; ++r) EXPECT_EQ(t.name(r), bytes("P" + std::to_string(r)));
     }
 }
@@ -112,9 +114,15 @@ TEST(GameDeath, NameEntry) {
     const Case cases[] = {
         {"Return at once", "\r", 0, "(Anonymous)", 0, false},
         {"typed then Enter", "Kim\x03", 0, "Kim", 0, false},
-        {"backspace takes the last character back", "AB\x08" "C\t", 0, "AC", 0, false},
+        {"backspace takes the last character back",
+         "AB\x08"
+         "C\t",
+         0, "AC", 0, false},
         {"backspace at the start does nothing", "\x08Z\r", 0, "Z", 0, false},
-        {"control characters are ignored", "A\x01\x1B" "B\r", 0, "AB", 0, false},
+        {"control characters are ignored",
+         "A\x01\x1B"
+         "B\r",
+         0, "AB", 0, false},
         {"15 characters end the entry", "ABCDEFGHIJKLMNOPQ", 0, "ABCDEFGHIJKLMNO", 2, false},
         {"command-Q quits and is not typed", "q", Toolbox::cmdKey, "(Anonymous)", 0, true},
     };
@@ -235,18 +243,20 @@ TEST(GameDeath, DailyResetZeroesTodaysScoresOnANewDayFrom0500) {
     };
     const Case cases[] = {
         {"same day, later", kMidnight1991 + 6 * kHour, kMidnight1991 + 23 * kHour, false},
-        {"before 05:00 the next morning", kMidnight1991 + 6 * kHour, kMidnight1991 + 29 * kHour - 1, false},
+        {"before 05:00 the next morning", kMidnight1991 + 6 * kHour, kMidnight1991 + 29 * kHour - 1,
+         false},
         {"05:00 the next morning", kMidnight1991 + 6 * kHour, kMidnight1991 + 29 * kHour, true},
         {"stored before 05:00 belongs to the day before", kMidnight1991 + 4 * kHour,
          kMidnight1991 + 5 * kHour, true},
-        {"a year later, same hour", kMidnight1991 + 6 * kHour, kMidnight1991 + 6 * kHour + 365 * 86400,
-         true},
+        {"a year later, same hour", kMidnight1991 + 6 * kHour,
+         kMidnight1991 + 6 * kHour + 365 * 86400, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Started s;
         auto& date = s.g.gDATEH->data;
-        date = {uint8_t(c.stored >> 24), uint8_t(c.stored >> 16), uint8_t(c.stored >> 8), uint8_t(c.stored)};
+        date = {uint8_t(c.stored >> 24), uint8_t(c.stored >> 16), uint8_t(c.stored >> 8),
+                uint8_t(c.stored)};
         s.g.dateOverride = c.now;
         const auto todayBefore = s.g.gTodayH->res->data;
         s.g.dailyReset();
@@ -296,7 +306,7 @@ TEST(GameDeath, Secs2DateReadsUnsignedLocalSecondsSince1904) {
         {86400, {1904, 1, 2}},
         {2752646391, {1991, 3, 24}},
         {3034670400, {2000, 2, 29}},
-        {-1, {2040, 2, 6}},                // the low 32 bits, unsigned
+        {-1, {2040, 2, 6}},                     // the low 32 bits, unsigned
         {0x100000000LL + 86400, {1904, 1, 2}},  // bits above 32 are ignored
     };
     for (const Case& c : cases) EXPECT_EQ(GameRules::secs2Date(c.seconds), c.date) << c.seconds;
@@ -501,7 +511,7 @@ TEST(GameDeath, ADeathDuringAMonochromeBombFlashUndoesTheFlash) {
     g.qd().fillRect(tlbr(20, 30, 60, 90), Pattern::white);
     const auto before = s.run.tb->screen->pixels;
     g.drawShape(1, g.gShip.topLeft());  // the ship, which the death takes off the field
-    g.gBombFlash = 9;  // one flash shown: the field is inverted
+    g.gBombFlash = 9;                   // one flash shown: the field is inverted
     g.flashPlayfield();
     g.shipDies();
     EXPECT_EQ(g.gLives, 0);

@@ -1,17 +1,17 @@
 // The smart bomb, the play-field flash, the shrapnel burst and the screen wipe.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "Draw/QuickDraw.h"
+#include "Draw/Screen.h"
 #include "FakeHost.h"
 #include "GameFixture.h"
 #include "HandRandom.h"
-#include "Draw/QuickDraw.h"
 #include "Resources/ResourceFile.h"
 #include "Resources/ResourceManager.h"
-#include "Draw/Screen.h"
 #include "Sound/SquareWaveSynth.h"
 
 namespace {
@@ -195,7 +195,7 @@ TEST(GameEffects, AColourBombEndsWithTheShipStillOnTheField) {
     GameRules& g = s.g;
     g.setGamePort();
     g.gInWave = true;
-    g.gShip = tlbr(100, 200, 116, 216);   // at rest: moveShip would not draw it again
+    g.gShip = tlbr(100, 200, 116, 216);  // at rest: moveShip would not draw it again
     g.drawShape(1, g.gShip.topLeft());
     g.gBombFlash = 10;
     for (int i = 0; i < 10; ++i) g.updateSmartBomb();

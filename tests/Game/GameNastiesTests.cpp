@@ -151,8 +151,13 @@ TEST_F(NastyTest, AimAtTheShip) {
         int64_t dx, dy, dh, dv;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},    {1, 0, 0, 0},   {0, -1, 0, 0},         {2, 0, 12, 0},
-        {-3, -3, -6, -6}, {100, 50, 8, 4}, {-7, 2, -10, 3},
+        {0, 0, 0, 0},
+        {1, 0, 0, 0},
+        {0, -1, 0, 0},
+        {2, 0, 12, 0},
+        {-3, -3, -6, -6},
+        {100, 50, 8, 4},
+        {-7, 2, -10, 3},
         // 6 x 6000 = 36000 wraps to -29536 in 16 bits: the aim points the wrong way.
         {6000, 0, -9, 0},
     };
@@ -303,12 +308,18 @@ TEST_F(NastyTest, Swerves) {
         int64_t dhAfter, dvAfter, turnHAfter, turnVAfter;
     };
     const Case cases[] = {
-        {"3: below the limit", [](GameRules& game, int64_t i) { game.swerve3(i); }, 9, -9, 1, -1, 10, -10, 1, -1},
-        {"3: at the limit", [](GameRules& game, int64_t i) { game.swerve3(i); }, 10, -10, 1, -1, 10, -10, -1, 1},
-        {"5: crossed turns", [](GameRules& game, int64_t i) { game.swerve5(i); }, 15, 0, -1, 1, 15, -1, -1, -1},
-        {"5: dv at the limit", [](GameRules& game, int64_t i) { game.swerve5(i); }, 0, -15, -1, 1, 1, -15, 1, 1},
-        {"10: at the limit", [](GameRules& game, int64_t i) { game.swerve10(i); }, -20, 20, -1, 1, -20, 20, 1, -1},
-        {"10: below the limit", [](GameRules& game, int64_t i) { game.swerve10(i); }, -19, 19, -1, 1, -20, 20, -1, 1},
+        {"3: below the limit", [](GameRules& game, int64_t i) { game.swerve3(i); }, 9, -9, 1, -1,
+         10, -10, 1, -1},
+        {"3: at the limit", [](GameRules& game, int64_t i) { game.swerve3(i); }, 10, -10, 1, -1, 10,
+         -10, -1, 1},
+        {"5: crossed turns", [](GameRules& game, int64_t i) { game.swerve5(i); }, 15, 0, -1, 1, 15,
+         -1, -1, -1},
+        {"5: dv at the limit", [](GameRules& game, int64_t i) { game.swerve5(i); }, 0, -15, -1, 1,
+         1, -15, 1, 1},
+        {"10: at the limit", [](GameRules& game, int64_t i) { game.swerve10(i); }, -20, 20, -1, 1,
+         -20, 20, 1, -1},
+        {"10: below the limit", [](GameRules& game, int64_t i) { game.swerve10(i); }, -19, 19, -1,
+         1, -20, 20, -1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,8 +339,8 @@ TEST_F(NastyTest, Swerves) {
 // ---- frames -----------------------------------------------------------------------------------
 
 TEST_F(NastyTest, FrameShapes) {
-    EXPECT_EQ(g.nastFrame(9, 4), 36);   // the small form of kind 9
-    EXPECT_EQ(g.nastFrame(11, 1), 0);   // a kind without shapes
+    EXPECT_EQ(g.nastFrame(9, 4), 36);  // the small form of kind 9
+    EXPECT_EQ(g.nastFrame(11, 1), 0);  // a kind without shapes
     EXPECT_EQ(g.nastFrame(0, 1), 11);
     EXPECT_EQ(g.nastFrame(16, 3), 41);
     // Outside the record table: nothing, never a read past the data.

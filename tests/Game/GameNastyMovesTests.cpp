@@ -151,7 +151,8 @@ TEST_F(NastyTest, AimedFireAndAFullBulletTable) {
                                                 << " draw " << draw);
                 g.clearBullets();
                 if (full)
-                    for (int64_t j = 1; j <= 5; ++j) g.gBullets[j].r = tlbr(j * 20, 300, j * 20 + 4, 304);
+                    for (int64_t j = 1; j <= 5; ++j)
+                        g.gBullets[j].r = tlbr(j * 20, 300, j * 20 + 4, 304);
                 const auto before = g.gBullets;
                 place(1, c.kind, 200, 300);
                 g.tb->randSeed = seedBefore(draw);
@@ -233,7 +234,7 @@ TEST_F(NastyTest, MinesAreLaidOnlyOnFreeGround) {
         bool laid;
     };
     const Case cases[] = {
-        {"clear ground", tlbr(100, 124, 110, 134), true},        // touches the right edge only
+        {"clear ground", tlbr(100, 124, 110, 134), true},          // touches the right edge only
         {"overlapping an item", tlbr(123, 123, 130, 130), false},  // one pixel inside
     };
     for (const Case& c : cases) {
@@ -268,8 +269,13 @@ struct BulletLog {
     std::vector<int64_t> sounds;
     bool run(GameRules& g, const Rect& ship, int64_t count = 50) {
         return g.moveBullets(
-            ship, count, 321, 11, [this](int64_t s, Point p) { drawn.push_back({s, p}); },
-            [this](int64_t s, Point p) { erased.push_back({s, p}); },
+            ship, count, 321, 11,
+            [this](int64_t s, Point p) {
+                drawn.push_back({s, p});
+            },
+            [this](int64_t s, Point p) {
+                erased.push_back({s, p});
+            },
             [this](int64_t id) { sounds.push_back(id); });
     }
 };
@@ -292,11 +298,16 @@ TEST_F(NastyTest, BulletsAtTheWalls) {
         {"bouncer at the bottom", 17, low, 3, 11, false, low, 3, -11, true},
         {"aimed bullet at the bottom", 18, low, 3, 11, true, {}, 0, 0, false},
         {"bottom edge just inside", 18, low, 3, 10, false, tlbr(310, 103, 320, 111), 3, 10, false},
-        {"bouncer at the top", 17, tlbr(3, 100, 13, 108), 2, -4, false, tlbr(3, 100, 13, 108), 2, 4, true},
-        {"top edge reached exactly", 18, tlbr(3, 100, 13, 108), 2, -3, false, tlbr(0, 102, 10, 110), 2, -3, false},
-        {"bouncer at the left", 17, tlbr(100, 3, 110, 11), -4, 5, false, tlbr(100, 3, 110, 11), 4, 5, true},
-        {"bouncer at the right", 17, tlbr(100, 500, 110, 508), 4, 5, false, tlbr(100, 500, 110, 508), -4, 5, true},
-        {"right edge just inside", 32, tlbr(100, 500, 110, 508), 3, 5, false, tlbr(105, 503, 115, 511), 3, 5, false},
+        {"bouncer at the top", 17, tlbr(3, 100, 13, 108), 2, -4, false, tlbr(3, 100, 13, 108), 2, 4,
+         true},
+        {"top edge reached exactly", 18, tlbr(3, 100, 13, 108), 2, -3, false, tlbr(0, 102, 10, 110),
+         2, -3, false},
+        {"bouncer at the left", 17, tlbr(100, 3, 110, 11), -4, 5, false, tlbr(100, 3, 110, 11), 4,
+         5, true},
+        {"bouncer at the right", 17, tlbr(100, 500, 110, 508), 4, 5, false,
+         tlbr(100, 500, 110, 508), -4, 5, true},
+        {"right edge just inside", 32, tlbr(100, 500, 110, 508), 3, 5, false,
+         tlbr(105, 503, 115, 511), 3, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,13 +423,19 @@ TEST_F(NastyTest, FindNastyHit) {
         {"nothing near", [&] { place(2, 0, 10, 10); }, 0},
         {"boxes touching edge to edge", [&] { place(2, 0, 166, 250); }, 0},
         {"one pixel of overlap", [&] { place(2, 0, 165, 265); }, 2},
-        {"first slot wins", [&] { place(2, 0, 150, 250); place(4, 0, 150, 250); }, 2},
+        {"first slot wins",
+         [&] {
+             place(2, 0, 150, 250);
+             place(4, 0, 150, 250);
+         },
+         2},
         {"free slot over the ship", [&] { place(2, 0, 150, 250).r.top = -2; }, 0},
         {"laser beam", [&] { place(3, 5, 150, 10).beam = tlbr(150, 26, 166, 260); }, -1},
         {"box before beam in the same slot",
          [&] { place(3, 5, 150, 250).beam = tlbr(150, 26, 166, 260); }, 3},
         {"empty beam", [&] { place(3, 5, 150, 10).beam = Rect::zero; }, 0},
-        {"beam of another kind ignored", [&] { place(3, 4, 150, 10).beam = tlbr(150, 26, 166, 260); }, 0},
+        {"beam of another kind ignored",
+         [&] { place(3, 4, 150, 10).beam = tlbr(150, 26, 166, 260); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

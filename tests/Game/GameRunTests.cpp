@@ -2,10 +2,10 @@
 // a game played to its end with a name entered in today's table, and two players taking turns.
 // Input is scheduled from the tick callback, one tick ahead, the way the bot plays.
 
-#include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "GameFixture.h"
 #include "VorlanProgram.h"
@@ -99,10 +99,10 @@ TEST(GameRun, TwoPlayersTakeTurnsAndPlayerTwoStartsOnPlayerOnesFirstLayout) {
     bool sawLayout = false, sawPlayer2 = false, player2SameLayout = false;
     int64_t readyClicks = 0, lastReady = -100;
     run.play([&](int64_t tick) {
-        if (tick == 50) schedule(*run.clock, GameRun::key(tick + 1, 8));       // Delete: two players
-        if (g.gInAttract && tick > 50 && tick % 45 == 0)                       // pages, then start
+        if (tick == 50) schedule(*run.clock, GameRun::key(tick + 1, 8));  // Delete: two players
+        if (g.gInAttract && tick > 50 && tick % 45 == 0)                  // pages, then start
             schedule(*run.clock, GameRun::click(tick + 1));
-        if (g.gPaused && !g.gInWave && tick > lastReady + 30) {               // "ready": click to go
+        if (g.gPaused && !g.gInWave && tick > lastReady + 30) {  // "ready": click to go
             lastReady = tick;
             ++readyClicks;
             schedule(*run.clock, GameRun::click(tick + 1));
@@ -110,7 +110,7 @@ TEST(GameRun, TwoPlayersTakeTurnsAndPlayerTwoStartsOnPlayerOnesFirstLayout) {
         if (g.gInWave && !g.gPlayer && !sawLayout && g.gNumItems > 0) {
             sawLayout = true;
             firstLayout = g.gItems;
-            schedule(*run.clock, GameRun::move(tick + 1, -250, 0));            // into the portal
+            schedule(*run.clock, GameRun::move(tick + 1, -250, 0));  // into the portal
         }
         if (g.gInWave && g.gPlayer && !sawPlayer2) {
             sawPlayer2 = true;
@@ -121,5 +121,6 @@ TEST(GameRun, TwoPlayersTakeTurnsAndPlayerTwoStartsOnPlayerOnesFirstLayout) {
     EXPECT_TRUE(g.gTwoPlayer);
     EXPECT_GE(readyClicks, 2) << "each turn opens with a ready screen";
     ASSERT_TRUE(sawPlayer2) << "player 1's death handed the game to player 2";
-    EXPECT_TRUE(player2SameLayout) << "player 2 starts wave 1 with three lives on player 1's layout";
+    EXPECT_TRUE(player2SameLayout)
+        << "player 2 starts wave 1 with three lives on player 1's layout";
 }

@@ -6,8 +6,6 @@
 // Pixels are read where drawing is the behaviour: black and white play, where every shape and
 // text is drawn with exclusive-or on the black field.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -15,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Draw/Fonts.h"
-#include "GameFixture.h"
-#include "HandRandom.h"
 #include "Draw/QuickDraw.h"
 #include "Draw/Screen.h"
+#include "GameFixture.h"
+#include "HandRandom.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ std::vector<uint8_t> barFont() {
     };
     const int64_t height = 12, glyphs = 11;
     const int64_t owOffset = 26 + 2 * height + 2 * (glyphs + 2);
-    for (int64_t w : std::initializer_list<int64_t>{0x9000, '0', ':', 2, 0, 0, 2, height, (owOffset - 16) / 2, height, 0, 0, 1})
+    for (int64_t w : std::initializer_list<int64_t>{0x9000, '0', ':', 2, 0, 0, 2, height,
+                                                    (owOffset - 16) / 2, height, 0, 0, 1})
         word(w);
     for (int64_t row = 0; row < height; ++row) {
         int64_t bits = 0;
@@ -62,7 +63,8 @@ struct Started : StartedGame {
     // Reads the bar font's text from screen row range [baseline - 12, baseline) starting at
     // column `from`: each inked column is one character. Ink is any pixel differing from
     // `paper`. `firstInk` is the column of the first character.
-    std::string readText(int64_t baseline, int64_t from, uint8_t paper, int64_t* firstInk = nullptr) const {
+    std::string readText(int64_t baseline, int64_t from, uint8_t paper,
+                         int64_t* firstInk = nullptr) const {
         std::string text;
         for (int64_t h = from; h < from + 140; ++h) {
             int64_t height = 0;
@@ -135,8 +137,8 @@ TEST(ScoreBar, LifeAndBombIconsAreCappedAtFour) {
         int64_t icons;
     };
     const Case cases[] = {
-        {false, 0, 0}, {false, 1, 0}, {false, 3, 2}, {false, 5, 4}, {false, 6, 4}, {false, 9, 4},
-        {true, 0, 0},  {true, 2, 2},  {true, 4, 4},  {true, 6, 4},
+        {false, 0, 0}, {false, 1, 0}, {false, 3, 2}, {false, 5, 4}, {false, 6, 4},
+        {false, 9, 4}, {true, 0, 0},  {true, 2, 2},  {true, 4, 4},  {true, 6, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.bombs ? "bombs " : "lives ") << c.count);
@@ -255,7 +257,8 @@ TEST(Popups, InColourErasingClearsThePopupsBoxToTheBackground) {
         return w;
     }();
     for (int64_t h = 200; h < 206 + width; ++h)
-        for (int64_t v = 100; v < 111; ++v) ASSERT_EQ(s.px(h, v + 21), g.gPat2->index) << h << "," << v;
+        for (int64_t v = 100; v < 111; ++v)
+            ASSERT_EQ(s.px(h, v + 21), g.gPat2->index) << h << "," << v;
     EXPECT_EQ(s.px(200 + width + 6, 121), 3) << "nothing right of the box";
     EXPECT_EQ(s.px(199, 121), 3) << "nothing left of the box";
 }
@@ -292,9 +295,9 @@ TEST(WaveEnd, TimeBonusIs500ForEveryStartedSecondUnderPar) {
         int64_t bonus;
     };
     const Case cases[] = {
-        {700, 0},  {600, 0},          // at or over par: no bonus
-        {599, 500}, {540, 500},       // under by one tick, by a whole second
-        {539, 1000},                  // 61 ticks under
+        {700, 0},    {600, 0},    // at or over par: no bonus
+        {599, 500},  {540, 500},  // under by one tick, by a whole second
+        {539, 1000},              // 61 ticks under
         {0, 5000},
     };
     for (const Case& c : cases) {

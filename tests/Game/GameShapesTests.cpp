@@ -3,18 +3,18 @@
 // colour picture preference. Shapes and fonts are hand-made here, so nothing depends on what
 // the embedded images hold.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Draw/Fonts.h"
-#include "GameFixture.h"
 #include "Draw/QuickDraw.h"
+#include "Draw/Screen.h"
+#include "GameFixture.h"
 #include "Resources/ResourceFile.h"
 #include "Resources/ResourceManager.h"
-#include "Draw/Screen.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ std::shared_ptr<BitMap> shapeFrom(const std::vector<std::string>& rows) {
     for (int64_t v = 0; v < h; ++v)
         for (int64_t x = 0; x < w; ++x)
             if (rows[static_cast<size_t>(v)][static_cast<size_t>(x)] == '#')
-                data[static_cast<size_t>(2 + v * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                data[static_cast<size_t>(2 + v * rowBytes + x / 8)] |=
+                    static_cast<uint8_t>(0x80 >> (x % 8));
     return std::make_shared<BitMap>(data, 2, rowBytes, tlbr(0, 0, h, w));
 }
 
@@ -39,7 +40,8 @@ std::vector<std::string> field(GameRules& game, const Rect& r) {
     std::vector<std::string> rows;
     for (int64_t v = r.top; v < r.bottom; ++v) {
         std::string row;
-        for (int64_t h = r.left; h < r.right; ++h) row += "0123456789abcdef"[game.tb->screen->value(h, v + 21) & 15];
+        for (int64_t h = r.left; h < r.right; ++h)
+            row += "0123456789abcdef"[game.tb->screen->value(h, v + 21) & 15];
         rows.push_back(row);
     }
     return rows;
@@ -60,12 +62,14 @@ std::vector<uint8_t> boxFont(int64_t w, int64_t ascent) {
     std::vector<uint8_t> strike(static_cast<size_t>(rowWords * 2 * height), 0);
     for (int64_t r = 0; r < ascent; ++r)
         for (int64_t b = 0; b < w; ++b)
-            strike[static_cast<size_t>(r * rowWords * 2 + b / 8)] |= static_cast<uint8_t>(0x80 >> (b % 8));
+            strike[static_cast<size_t>(r * rowWords * 2 + b / 8)] |=
+                static_cast<uint8_t>(0x80 >> (b % 8));
     const std::vector<int64_t> loc = {0, 0, w};
     const std::vector<int64_t> ow = {-1, w + 1, -1};
-    const int64_t owAt = 26 + static_cast<int64_t>(strike.size()) + 2 * static_cast<int64_t>(loc.size());
-    for (int64_t x : {int64_t(0x9000), int64_t(1), int64_t(1), w + 1, int64_t(0), int64_t(-1), w + 1, height,
-                      (owAt - 16) / 2, ascent, int64_t(1), int64_t(0), rowWords})
+    const int64_t owAt =
+        26 + static_cast<int64_t>(strike.size()) + 2 * static_cast<int64_t>(loc.size());
+    for (int64_t x : {int64_t(0x9000), int64_t(1), int64_t(1), w + 1, int64_t(0), int64_t(-1),
+                      w + 1, height, (owAt - 16) / 2, ascent, int64_t(1), int64_t(0), rowWords})
         put16(x);
     out.insert(out.end(), strike.begin(), strike.end());
     for (int64_t x : loc) put16(x);
@@ -122,16 +126,18 @@ TEST(GameShapes, ColourPaintsTheOneBitsAndErasingClearsTheWholeBox) {
     game.drawShape(7, Point(4, 2));
     const std::string i(1, ink), b(1, bg);
     EXPECT_EQ(field(game, tlbr(1, 3, 7, 9)),
-              (std::vector<std::string>{b + b + b + b + b + b, b + i + b + b + i + b, b + b + i + i + b + b,
-                                        b + b + i + i + b + b, b + i + b + b + i + b, b + b + b + b + b + b}));
+              (std::vector<std::string>{b + b + b + b + b + b, b + i + b + b + i + b,
+                                        b + b + i + i + b + b, b + b + i + i + b + b,
+                                        b + i + b + b + i + b, b + b + b + b + b + b}));
     EXPECT_EQ(game.port().fgColor, shapeColour) << "the port keeps the shape's colour";
 
     game.eraseShape(7, Point(4, 2));
     const char black = hexDigit(game.gPat2->index);
     const std::string k(1, black);
     EXPECT_EQ(field(game, tlbr(1, 3, 7, 9)),
-              (std::vector<std::string>{b + b + b + b + b + b, b + k + k + k + k + b, b + k + k + k + k + b,
-                                        b + k + k + k + k + b, b + k + k + k + k + b, b + b + b + b + b + b}))
+              (std::vector<std::string>{b + b + b + b + b + b, b + k + k + k + k + b,
+                                        b + k + k + k + k + b, b + k + k + k + k + b,
+                                        b + k + k + k + k + b, b + b + b + b + b + b}))
         << "the whole box, the pixels under the shape's 0 bits too";
 }
 
@@ -149,9 +155,11 @@ TEST(GameShapes, IdsOutsideTheTableAndAbsentShapesDrawNothing) {
             game.eraseShape(id, Point(10, 10));
             game.drawShapeRGB(id, Point(10, 10), RGBColor::white);
         }
-        EXPECT_EQ(game.tb->screen->generation, generation) << (color ? "colour" : "black and white");
+        EXPECT_EQ(game.tb->screen->generation, generation)
+            << (color ? "colour" : "black and white");
         game.drawShape(100, Point(10, 10));
-        EXPECT_EQ(game.tb->screen->generation, generation + 1) << "id 100 is the last slot of the table";
+        EXPECT_EQ(game.tb->screen->generation, generation + 1)
+            << "id 100 is the last slot of the table";
     }
 }
 
@@ -188,7 +196,8 @@ TEST(GameShapes, BonusValuesAreDrawnAsTextStandingOnTheBoxBottom) {
 
         if (!color) {
             game.drawItem(250, box);
-            EXPECT_EQ(field(game, around), before) << "in black and white a second draw takes it away";
+            EXPECT_EQ(field(game, around), before)
+                << "in black and white a second draw takes it away";
         }
     }
 }
@@ -210,8 +219,10 @@ TEST(GameShapes, DrawItemsSkipsRemovedItemsAndPaintsCrystalsInTheCycleColour) {
     const std::string before = field(game, tlbr(10, 20, 11, 21))[0];
 
     game.drawItems();
-    EXPECT_EQ(field(game, tlbr(10, 10, 11, 11))[0][0], hexDigit(game.qd().color2Index(game.gZodivorRGB)));
-    EXPECT_EQ(field(game, tlbr(10, 30, 11, 31))[0][0], hexDigit(game.qd().color2Index(game.gShapeColors[5])));
+    EXPECT_EQ(field(game, tlbr(10, 10, 11, 11))[0][0],
+              hexDigit(game.qd().color2Index(game.gZodivorRGB)));
+    EXPECT_EQ(field(game, tlbr(10, 30, 11, 31))[0][0],
+              hexDigit(game.qd().color2Index(game.gShapeColors[5])));
     EXPECT_EQ(field(game, tlbr(10, 20, 11, 21))[0], before) << "a removed item stays away";
 }
 
@@ -225,16 +236,19 @@ TEST(GameShapes, HslToRgb) {
         {0, 0, 32768, RGBColor(32768, 32768, 32768)},     // no saturation: grey
         {0, 65535, 32768, RGBColor(65535, 0, 0)},         // hue 0: red
         {5461, 65535, 32768, RGBColor(65535, 32766, 0)},  // a twelfth on: orange
-        {5461 - 65536, 65535 + 65536, 32768, RGBColor(65535, 32766, 0)},  // only the low 16 bits count
-        {0, 32768, 20000, RGBColor(30000, 9999, 9999)},   // below half lightness, half saturated
+        {5461 - 65536, 65535 + 65536, 32768,
+         RGBColor(65535, 32766, 0)},                     // only the low 16 bits count
+        {0, 32768, 20000, RGBColor(30000, 9999, 9999)},  // below half lightness, half saturated
     };
     GameRun colour(true);
     colour.startUp();
     GameRun mono(false);
     mono.startUp();
     for (const Case& c : cases) {
-        EXPECT_EQ(colour.game->rules().hslToRGB(c.h, c.s, c.l), c.colour) << c.h << " " << c.s << " " << c.l;
-        EXPECT_EQ(mono.game->rules().hslToRGB(c.h, c.s, c.l), RGBColor::black) << "black and white gives black";
+        EXPECT_EQ(colour.game->rules().hslToRGB(c.h, c.s, c.l), c.colour)
+            << c.h << " " << c.s << " " << c.l;
+        EXPECT_EQ(mono.game->rules().hslToRGB(c.h, c.s, c.l), RGBColor::black)
+            << "black and white gives black";
     }
 }
 
@@ -284,7 +298,8 @@ TEST(GameShapes, TheCycleVisitsTenItemsAndWrapsAfterTheLastOne) {
         GameRules& game = run.game->rules();
         game.gShapes[4] = shapeFrom({"#"});
         for (int64_t i = 1; i < GameState::kItems; ++i)
-            game.gItems[i] = {tlbr(10 * (i / 20), 10 * (i % 20), 10 * (i / 20) + 1, 10 * (i % 20) + 1), 4};
+            game.gItems[i] = {
+                tlbr(10 * (i / 20), 10 * (i % 20), 10 * (i / 20) + 1, 10 * (i % 20) + 1), 4};
         if (c.numItems == 3) game.gItems[2].r.top = -2;
         game.gNumItems = c.numItems;
         game.gCycleIndex = c.start;
@@ -302,7 +317,8 @@ TEST(GameShapes, GetPictPrefersTheColourVersionInColourPlay) {
         GameRun run(color);
         run.startUp();
         auto file = std::make_shared<ResourceFile>();
-        for (auto r : {resource("PICT", 40, {1}), resource("PICT", 1040, {2}), resource("PICT", 41, {3})})
+        for (auto r :
+             {resource("PICT", 40, {1}), resource("PICT", 1040, {2}), resource("PICT", 41, {3})})
             file->resources[r->type][r->id] = r;
         run.tb->resources->files.push_back(file);
         GameRules& game = run.game->rules();

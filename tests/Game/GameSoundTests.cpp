@@ -3,12 +3,12 @@
 // bytes of a single tone and its bounded wait, and the silent demo. The sounds are hand-made
 // resources in a file opened after the embedded ones, so they win every look-up.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "GameFixture.h"
 #include "Resources/ResourceFile.h"
@@ -62,7 +62,8 @@ struct Sounds {
     std::vector<int64_t> synth() {
         std::lock_guard<std::mutex> hold(run.tb->synth->lock);
         std::vector<int64_t> counts;
-        for (size_t i = static_cast<size_t>(run.tb->synth->current); i < run.tb->synth->tones.size(); ++i)
+        for (size_t i = static_cast<size_t>(run.tb->synth->current);
+             i < run.tb->synth->tones.size(); ++i)
             counts.push_back(run.tb->synth->tones[i].count);
         return counts;
     }

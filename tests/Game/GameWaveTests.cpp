@@ -5,17 +5,17 @@
 // The games run on the headless host with a lockstep clock; single operations are called
 // directly and their effect read from the fields. Shapes are hand-made where their size matters.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "Draw/Screen.h"
 #include "GameFixture.h"
 #include "HandRandom.h"
 #include "Resources/ResourceManager.h"
-#include "Draw/Screen.h"
 
 namespace {
 
@@ -183,13 +183,13 @@ TEST(Ship, MouseOffsetSetsTheSpeedUpToTheLimitAndTheFieldClampsThePosition) {
         int64_t dh, dv, h, v;  // expected velocity and position, 16.16
     };
     const Case cases[] = {
-        {200, 0, 250, 150, 9 * kFixed, 0, 259 * kFixed, 150 * kFixed},        // limit
-        {0, -200, 250, 150, 0, -9 * kFixed, 250 * kFixed, 141 * kFixed},       // limit, negative
+        {200, 0, 250, 150, 9 * kFixed, 0, 259 * kFixed, 150 * kFixed},    // limit
+        {0, -200, 250, 150, 0, -9 * kFixed, 250 * kFixed, 141 * kFixed},  // limit, negative
         {-5, 0, 250, 150, -kFixed / 2, 0, 250 * kFixed - kFixed / 2, 150 * kFixed},
-        {100, 0, 490, 150, 9 * kFixed, 0, 496 * kFixed, 150 * kFixed},         // right edge
-        {-100, 0, 3, 150, -9 * kFixed, 0, 0, 150 * kFixed},                    // left edge
-        {0, 100, 250, 300, 0, 9 * kFixed, 250 * kFixed, 305 * kFixed},         // bottom
-        {0, -100, 250, 4, 0, -9 * kFixed, 250 * kFixed, 0},                    // top
+        {100, 0, 490, 150, 9 * kFixed, 0, 496 * kFixed, 150 * kFixed},  // right edge
+        {-100, 0, 3, 150, -9 * kFixed, 0, 0, 150 * kFixed},             // left edge
+        {0, 100, 250, 300, 0, 9 * kFixed, 250 * kFixed, 305 * kFixed},  // bottom
+        {0, -100, 250, 4, 0, -9 * kFixed, 250 * kFixed, 0},             // top
     };
     for (const Case& c : cases) {
         InWave w;
@@ -276,10 +276,10 @@ TEST(Shots, ShotsAreFreedWhenTheyLeaveTheField) {
         bool freed;
     };
     const Case cases[] = {
-        {0, 100, -1, 0, true},   {1, 100, -1, 0, false},  // top
-        {320, 100, 1, 0, true},  {319, 100, 1, 0, false}, // bottom (321 rows)
-        {100, 0, 0, -1, true},   {100, 1, 0, -1, false},  // left
-        {100, 511, 0, 1, true},  {100, 510, 0, 1, false}, // right
+        {0, 100, -1, 0, true},  {1, 100, -1, 0, false},   // top
+        {320, 100, 1, 0, true}, {319, 100, 1, 0, false},  // bottom (321 rows)
+        {100, 0, 0, -1, true},  {100, 1, 0, -1, false},   // left
+        {100, 511, 0, 1, true}, {100, 510, 0, 1, false},  // right
     };
     for (const Case& c : cases) {
         InWave w;
@@ -329,9 +329,9 @@ TEST(Items, ItemsTouchedTogetherAreTakenOnePerCallLowestFirst) {
     GameRules& g = w.g;
     g.gBombs = 0;
     g.gNumItems = 3;
-    g.gItems[1] = ItemRec{tlbr(10, 10, 26, 26), 55};          // away from the ship
-    g.gItems[2] = ItemRec{tlbr(160, 255, 176, 271), 55};       // under the ship
-    g.gItems[3] = ItemRec{tlbr(145, 245, 161, 261), 55};       // under the ship
+    g.gItems[1] = ItemRec{tlbr(10, 10, 26, 26), 55};      // away from the ship
+    g.gItems[2] = ItemRec{tlbr(160, 255, 176, 271), 55};  // under the ship
+    g.gItems[3] = ItemRec{tlbr(145, 245, 161, 261), 55};  // under the ship
     g.gDemoHasTarget = true;
     g.checkItems();
     EXPECT_EQ(g.gItems[2].r.top, -2);

@@ -5,8 +5,6 @@
 // played can be read back from the synthesiser), no embedded shapes, and an empty wave.
 // Random draws are checked against the generator worked by hand (HandRandom.h).
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "Draw/Screen.h"
 #include "GameFixture.h"
 #include "HandRandom.h"
 #include "Resources/ResourceFile.h"
 #include "Resources/ResourceManager.h"
-#include "Draw/Screen.h"
 #include "Sound/SquareWaveSynth.h"
 
 namespace nasty {

@@ -1,10 +1,10 @@
 // ScoreTable: the byte layout of a high-score entry and the in-place edits of a table.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Game/ScoreTable.h"
 
@@ -14,8 +14,8 @@ std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; 
 
 // A table of `rows` entries, entry r holding score 1000 x r, name "N<r>" and wave r.
 ScoreTable makeTable(int64_t rows) {
-    ScoreTable t{std::make_shared<Resource>("HIGH", 1, std::nullopt,
-                                           std::vector<uint8_t>(size_t(rows * ScoreTable::entrySize), 0))};
+    ScoreTable t{std::make_shared<Resource>(
+        "HIGH", 1, std::nullopt, std::vector<uint8_t>(size_t(rows * ScoreTable::entrySize), 0))};
     for (int64_t r = 1; r <= rows; ++r) {
         t.setScore(r, 1000 * r);
         t.setName(r, bytes("N" + std::to_string(r)));
@@ -32,8 +32,8 @@ TEST(ScoreTable, EntryFieldsAreBigEndianAtTheirOffsets) {
     t.setWave(2, -12);
     t.setName(2, bytes("Ada"));
     const std::vector<uint8_t> e = t.entry(2);
-    const std::vector<uint8_t> expected = {1, 2, 3, 4, 0, 0, 0, 0, 3, 'A', 'd', 'a', 0, 0, 0, 0,
-                                           0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xF4};
+    const std::vector<uint8_t> expected = {1, 2, 3, 4, 0, 0, 0, 0, 3, 'A', 'd', 'a',  0,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0,   0xFF, 0xF4};
     EXPECT_EQ(e, expected);
     EXPECT_EQ(t.score(2), 0x01020304);
     EXPECT_EQ(t.wave(2), -12);
@@ -72,7 +72,7 @@ TEST(ScoreTable, ShiftDownMakesRoomWithinTheGivenLength) {
     EXPECT_EQ(t.score(1), 1000);
     EXPECT_EQ(t.score(2), 2000);  // keeps its bytes until written
     EXPECT_EQ(t.score(3), 2000);
-    EXPECT_EQ(t.score(4), 3000);  // the old 4th is dropped
+    EXPECT_EQ(t.score(4), 3000);   // the old 4th is dropped
     EXPECT_EQ(t.entry(5), fifth);  // past the given length: untouched
 
     t.shiftDown(4, 4);  // room at the last place moves nothing

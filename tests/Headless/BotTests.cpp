@@ -2,13 +2,13 @@
 // and bombs), how it schedules and writes out what it did, the bot mode's errors, and the proof
 // that its output replays to the same game.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "GameFixture.h"
 #include "Headless/Bot.h"
@@ -59,8 +59,8 @@ TEST(Bot, SchedulesAfterEveryEventOfItsTickAndRecordsOnlyItsOwn) {
     s.bot.schedule(key(7, 99));
     s.bot.schedule(click(4));
     s.bot.schedule(move(12, 1, 1));
-    const std::deque<Event> expected = {click(4), click(5), key(7, 1), key(7, 2), key(7, 99), key(9, 3),
-                                        move(12, 1, 1)};
+    const std::deque<Event> expected = {click(4),   click(5),  key(7, 1),     key(7, 2),
+                                        key(7, 99), key(9, 3), move(12, 1, 1)};
     EXPECT_EQ(s.run.clock->events, expected);
     EXPECT_EQ(s.scheduled(), (std::vector<Event>{key(7, 99), click(4), move(12, 1, 1)}));
 }
@@ -72,9 +72,9 @@ TEST(Bot, SteersTheRawMouseToTheVelocityItWants) {
         int64_t dh, dv, div, rawH, rawV, moveH, moveV;
     };
     const Case cases[] = {
-        {10, 0, 10, 256, 171, 4, 0},       // 30000 x 10 / 65536 + 256 = 260
-        {300, 0, 10, 256, 171, 90, 0},     // capped at nine pixels a move: h 346
-        {-10, 0, 10, 256, 171, -4, 0},     // truncated towards zero: h 252, not 251
+        {10, 0, 10, 256, 171, 4, 0},    // 30000 x 10 / 65536 + 256 = 260
+        {300, 0, 10, 256, 171, 90, 0},  // capped at nine pixels a move: h 346
+        {-10, 0, 10, 256, 171, -4, 0},  // truncated towards zero: h 252, not 251
         {-300, 0, 10, 256, 171, -90, 0},
         {0, 40, 10, 256, 171, 0, 18},      // 120000 x 10 / 65536 = 18.3
         {0, -1, 10, 256, 171, 0, 0},       // -3000 x 10 / 65536 truncates to 0: no move
@@ -103,9 +103,9 @@ TEST(Bot, FlysToTheNearestCrystalBombOrBonusWhileCrystalsAreLeft) {
     // do not count, the bonus and the bomb tie and the first found wins.
     g.gItems[1] = ItemRec{tlbr(150, 255, 156, 261), 5};
     g.gItems[2] = ItemRec{tlbr(-2, 252, 4, 258), 4};
-    g.gItems[3] = ItemRec{tlbr(150, 350, 156, 356), 4};   // 100 to the right
-    g.gItems[4] = ItemRec{tlbr(150, 300, 157, 324), 300}; // 50 to the right
-    g.gItems[5] = ItemRec{tlbr(150, 200, 156, 206), 55};  // 50 to the left
+    g.gItems[3] = ItemRec{tlbr(150, 350, 156, 356), 4};    // 100 to the right
+    g.gItems[4] = ItemRec{tlbr(150, 300, 157, 324), 300};  // 50 to the right
+    g.gItems[5] = ItemRec{tlbr(150, 200, 156, 206), 55};   // 50 to the left
     g.gNumItems = 5;
     // 50 x 3000 x 10 / 65536 = 22.9 and 100 x 3000 x 10 / 65536 = 45.8.
     const Event toBonus = move(2, 22, 0);
@@ -141,18 +141,17 @@ TEST(Bot, FiresEverySeventhTickAndBombsEveryThirteenthWhileANastyIsNear) {
         bool fires, bombs_;
     };
     const Case cases[] = {
-        {91, 30, 1, 0, true, true},    // a multiple of 7 and of 13
-        {91, 50, 1, 0, true, false},   // 50 away is not near
-        {91, 30, 0, 0, true, false},   // no bomb left
-        {91, 30, 1, 4, true, false},   // a bomb is still flashing
-        {26, 30, 1, 0, false, true},
-        {14, 0, 1, 0, true, false},
-        {15, 30, 1, 0, false, false},
+        {91, 30, 1, 0, true, true},   // a multiple of 7 and of 13
+        {91, 50, 1, 0, true, false},  // 50 away is not near
+        {91, 30, 0, 0, true, false},  // no bomb left
+        {91, 30, 1, 4, true, false},  // a bomb is still flashing
+        {26, 30, 1, 0, false, true}, {14, 0, 1, 0, true, false}, {15, 30, 1, 0, false, false},
     };
     for (const Case& c : cases) {
         BotInAWave s;
         if (c.nastyDistance > 0) {
-            s.g.gNasties[30].r = tlbr(316 + 5, 248 - c.nastyDistance, 332 + 5, 264 - c.nastyDistance);
+            s.g.gNasties[30].r =
+                tlbr(316 + 5, 248 - c.nastyDistance, 332 + 5, 264 - c.nastyDistance);
         }
         s.g.gNasties[7].r = tlbr(0, 0, 16, 16);  // live, but far away
         s.g.gBombs = c.bombs;
@@ -170,8 +169,8 @@ TEST(Bot, TypesANameAtAPromptAndClicksThroughTheAttractSequence) {
     prompt.g.gInWave = false;
     prompt.g.gInAttract = false;
     prompt.bot.onTick(100);
-    EXPECT_EQ(prompt.scheduled(),
-              (std::vector<Event>{key(101, 'B'), key(102, 'O'), key(103, 'T'), key(105, 13), click(108)}));
+    EXPECT_EQ(prompt.scheduled(), (std::vector<Event>{key(101, 'B'), key(102, 'O'), key(103, 'T'),
+                                                      key(105, 13), click(108)}));
     prompt.bot.onTick(139);
     EXPECT_EQ(prompt.scheduled().size(), 5u) << "quiet until tick 140";
     prompt.bot.onTick(140);
@@ -181,7 +180,8 @@ TEST(Bot, TypesANameAtAPromptAndClicksThroughTheAttractSequence) {
     turbo.g.gInWave = false;
     turbo.g.gInAttract = true;
     turbo.bot.onTick(400);
-    EXPECT_EQ(turbo.scheduled(), std::vector<Event>{click(401, 2048)}) << "Option held: turbo timing";
+    EXPECT_EQ(turbo.scheduled(), std::vector<Event>{click(401, 2048)})
+        << "Option held: turbo timing";
 
     // Two players: a click before tick 301; the player-count key once, as the first action
     // after tick 300; the starting click 45 ticks later.
@@ -189,18 +189,21 @@ TEST(Bot, TypesANameAtAPromptAndClicksThroughTheAttractSequence) {
     two.g.gInWave = false;
     two.g.gInAttract = true;
     for (int64_t tick = 0; tick <= 400; ++tick) two.bot.onTick(tick);
-    EXPECT_EQ(two.scheduled(), (std::vector<Event>{click(1), click(46), click(91), click(136), click(181),
-                                                   click(226), click(271), key(316, 8), click(361)}));
+    EXPECT_EQ(two.scheduled(),
+              (std::vector<Event>{click(1), click(46), click(91), click(136), click(181),
+                                  click(226), click(271), key(316, 8), click(361)}));
     EXPECT_TRUE(two.bot.toggled);
 }
 
 TEST(Bot, ScriptTextIsWhatAJSONWriterMakesOfTheOptionsWithTheEvents) {
-    const std::vector<Event> events = {key(1, 66), move(2, -3, 400), click(9, 2048), {4, "od\"d", 1, 2, 3, 4}};
+    const std::vector<Event> events = {
+        key(1, 66), move(2, -3, 400), click(9, 2048), {4, "od\"d", 1, 2, 3, 4}};
     json eventsJSON = json::array();
     for (const Event& e : events) eventsJSON.push_back(e.toJSON());
-    for (const char* text : {R"({})", R"({"ticks":0})", R"({"events":[1,2],"K":4.0,"a b":"\u00e9\n"})",
-                             R"({"event":1,"eventsX":{"z":[true,null]},"f":-1.5,"ticks":70})",
-                             R"({"zz":"last","twoPlayer":true})"}) {
+    for (const char* text :
+         {R"({})", R"({"ticks":0})", R"({"events":[1,2],"K":4.0,"a b":"\u00e9\n"})",
+          R"({"event":1,"eventsX":{"z":[true,null]},"f":-1.5,"ticks":70})",
+          R"({"zz":"last","twoPlayer":true})"}) {
         json options = json::parse(text);
         const std::string made = Bot::scriptText(options, events);
         options["events"] = eventsJSON;
@@ -212,8 +215,10 @@ TEST(Bot, ScriptTextIsWhatAJSONWriterMakesOfTheOptionsWithTheEvents) {
 TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
     const std::string dir = testDir();
     const std::string options =
-        writeTestFile("bot-zero.json", R"({"ticks":0,"note":"kept","events":[{"tick":1,"kind":"key","char":120}]})");
-    const std::string out = writeTestFile("bot-zero-out.json", std::string(5000, 'x'));  // replaced whole
+        writeTestFile("bot-zero.json",
+                      R"({"ticks":0,"note":"kept","events":[{"tick":1,"kind":"key","char":120}]})");
+    const std::string out =
+        writeTestFile("bot-zero-out.json", std::string(5000, 'x'));  // replaced whole
     const Ran r = vorlan("--bot " + options + " " + out);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = readFile(out);
@@ -224,7 +229,8 @@ TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
     ASSERT_TRUE(written["events"].is_array());
     const size_t n = written["events"].size();
     EXPECT_GE(n, 1u) << "the first tick schedules something";
-    for (const auto& e : written["events"]) EXPECT_NE(e["char"], 120) << "the options' own events are dropped";
+    for (const auto& e : written["events"])
+        EXPECT_NE(e["char"], 120) << "the options' own events are dropped";
     EXPECT_EQ(r.out, std::to_string(n) + " events; wave 0 reached; score 0\n");
     EXPECT_EQ(r.err, "");
 }
@@ -239,9 +245,12 @@ TEST(BotMode, BadOptionsOrAnUnwritableOutputStopWithStatusTwoAndAMessage) {
     const Case cases[] = {
         {dir + "bot-missing.json", kept, dir + "bot-missing.json", "No such file or directory"},
         {writeTestFile("bot-array.json", "[1]"), kept, dir + "bot-array.json", "not a JSON object"},
-        {writeTestFile("bot-broken.json", "{\"ticks\":"), kept, dir + "bot-broken.json", "not valid JSON"},
-        {writeTestFile("bot-k0.json", R"({"K":0})"), kept, dir + "bot-k0.json", "\"K\" must be 1 or more"},
-        {good, dir + "no-such-dir/out.json", dir + "no-such-dir/out.json", "No such file or directory"},
+        {writeTestFile("bot-broken.json", "{\"ticks\":"), kept, dir + "bot-broken.json",
+         "not valid JSON"},
+        {writeTestFile("bot-k0.json", R"({"K":0})"), kept, dir + "bot-k0.json",
+         "\"K\" must be 1 or more"},
+        {good, dir + "no-such-dir/out.json", dir + "no-such-dir/out.json",
+         "No such file or directory"},
         {good, dir, dir, "Is a directory"},
         {good, "/dev/full", "/dev/full", "No space left on device"},  // fails at the end
     };
@@ -274,10 +283,12 @@ TEST(BotMode, ReplayingTheOutputReachesTheSameWaveAndScoreAtTheSameTick) {
         const Ran bot = vorlan("--bot " + options + " " + script);
         ASSERT_EQ(bot.status, 0) << bot.err;
         long long events = -1, wave = -1, score = -1;
-        ASSERT_EQ(std::sscanf(bot.out.c_str(), "%lld events; wave %lld reached; score %lld", &events, &wave, &score), 3)
+        ASSERT_EQ(std::sscanf(bot.out.c_str(), "%lld events; wave %lld reached; score %lld",
+                              &events, &wave, &score),
+                  3)
             << bot.out;
-        EXPECT_EQ(bot.out, std::to_string(events) + " events; wave " + std::to_string(wave) + " reached; score " +
-                               std::to_string(score) + "\n");
+        EXPECT_EQ(bot.out, std::to_string(events) + " events; wave " + std::to_string(wave) +
+                               " reached; score " + std::to_string(score) + "\n");
         EXPECT_GE(wave, 2) << c.options << ": the bot should get past the first wave";
         if (c.scores) {
             EXPECT_GT(score, 0) << c.options;
@@ -302,6 +313,7 @@ TEST(BotMode, ReplayingTheOutputReachesTheSameWaveAndScoreAtTheSameTick) {
         EXPECT_EQ(lastTick, 3001) << c.options;
         EXPECT_EQ(maxWave, wave) << c.options;
         EXPECT_EQ(lastScore, score) << c.options;
-        EXPECT_EQ(static_cast<long long>(json::parse(readFile(script))["events"].size()), events) << c.options;
+        EXPECT_EQ(static_cast<long long>(json::parse(readFile(script))["events"].size()), events)
+            << c.options;
     }
 }

@@ -1,9 +1,9 @@
 // The script replay: reading scripts (defaults, mistyped keys, the errors that stop a run) and
 // the state record written at every tick.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "GameFixture.h"
 #include "Headless/Lockstep.h"
@@ -26,7 +26,8 @@ TEST(LockstepScript, DefaultsAndMistypedKeys) {
         {R"({"K":4.0,"ticks":7.5})", 4, 3000, 2752646391, true, 0},
         // Out of 64-bit range: missing, as in an event, not wrapped round to a negative number.
         {R"({"K":18446744073709551615,"ticks":9.3e18,"now":-1e19})", 20, 3000, 2752646391, true, 0},
-        {R"({"events":[{"tick":"x","kind":"key","char":97},{}],"extra":1})", 20, 3000, 2752646391, true, 2},
+        {R"({"events":[{"tick":"x","kind":"key","char":97},{}],"extra":1})", 20, 3000, 2752646391,
+         true, 2},
     };
     for (const Case& c : cases) {
         auto s = LockstepScript::fromJSON(json::parse(c.text));
@@ -37,13 +38,15 @@ TEST(LockstepScript, DefaultsAndMistypedKeys) {
         EXPECT_EQ(s.value().color, c.color) << c.text;
         EXPECT_EQ(s.value().events.size(), c.events) << c.text;
     }
-    auto s = LockstepScript::fromJSON(json::parse(R"({"events":[{"tick":"x","kind":"key","char":97}]})"));
+    auto s = LockstepScript::fromJSON(
+        json::parse(R"({"events":[{"tick":"x","kind":"key","char":97}]})"));
     EXPECT_EQ(s.value().events[0].tick, 0) << "a mistyped tick takes its default";
     EXPECT_EQ(s.value().events[0].chr, 97);
 }
 
 TEST(LockstepScript, Errors) {
-    for (const char* text : {R"({"K":0})", R"({"K":-2})", R"({"events":[{"tick":1},3]})", "[1,2]", "7"}) {
+    for (const char* text :
+         {R"({"K":0})", R"({"K":-2})", R"({"events":[{"tick":1},3]})", "[1,2]", "7"}) {
         auto s = LockstepScript::fromJSON(json::parse(text));
         EXPECT_FALSE(s.ok()) << text;
     }
@@ -52,8 +55,10 @@ TEST(LockstepScript, Errors) {
 TEST(LockstepScript, ReadObjectReportsWhyAFileCannotServe) {
     const std::string dir = testDir();
     EXPECT_FALSE(LockstepScript::readObject(dir + "no-such-script.json").ok());
-    EXPECT_EQ(LockstepScript::readObject(writeTestFile("bad.json", "{\"K\":")).error(), "not valid JSON");
-    EXPECT_EQ(LockstepScript::readObject(writeTestFile("array.json", "[]")).error(), "not a JSON object");
+    EXPECT_EQ(LockstepScript::readObject(writeTestFile("bad.json", "{\"K\":")).error(),
+              "not valid JSON");
+    EXPECT_EQ(LockstepScript::readObject(writeTestFile("array.json", "[]")).error(),
+              "not a JSON object");
     EXPECT_TRUE(LockstepScript::readObject(writeTestFile("good.json", "{\"K\":2}")).ok());
 }
 
@@ -73,19 +78,20 @@ TEST(LockstepMode, BothModesHandTheirStatusBackToTheCaller) {
 TEST(LockstepState, TextIsCompactJSONWithSortedKeysAndTheRecordedViews) {
     GameRun run;
     GameRules& g = run.game->rules();
-    g.gScore = 0x1'2345'6789;          // full width
-    g.gSavedClock = {-1, 5};          // unsigned 32-bit view
-    g.gScores = {0xFFFFFFFF, 7};       // signed 32-bit view
-    g.gSavedLives = {0x18000, 2};     // 16-bit view
+    g.gScore = 0x1'2345'6789;      // full width
+    g.gSavedClock = {-1, 5};       // unsigned 32-bit view
+    g.gScores = {0xFFFFFFFF, 7};   // signed 32-bit view
+    g.gSavedLives = {0x18000, 2};  // 16-bit view
     g.gShip = tlbr(150, 250, 166, 0x10000 + 266);
-    g.gNasties[3].kind = 0x1FF;       // low 8 bits, unsigned
+    g.gNasties[3].kind = 0x1FF;  // low 8 bits, unsigned
     g.gNasties[3].horiz = true;
     g.gEvent.message = 0x1'0000'0041;
 
     std::string text;
     run.game->appendLockstepState(text);
     const json state = json::parse(text);
-    EXPECT_EQ(state.dump(), text) << "the text is what a JSON writer makes of it: sorted, no spaces";
+    EXPECT_EQ(state.dump(), text)
+        << "the text is what a JSON writer makes of it: sorted, no spaces";
     EXPECT_EQ(state.size(), 79u);
     EXPECT_EQ(state.begin().key(), "gAbort");
     EXPECT_EQ(std::prev(state.end()).key(), "randSeed");
@@ -153,7 +159,8 @@ TEST(LockstepState, RememberedTablesAreWrittenAfreshWhenTheyChange) {
 }
 
 TEST(LockstepRun, AnOutputThatFillsUpStopsTheReplayWithStatusTwo) {
-    const Ran r = vorlan("--lockstep " + writeTestFile("fill.json", R"({"ticks":400})") + " /dev/full");
+    const Ran r =
+        vorlan("--lockstep " + writeTestFile("fill.json", R"({"ticks":400})") + " /dev/full");
     ASSERT_NE(r.status, -1) << "the replay exits by itself";
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "vorlan: /dev/full: No space left on device");

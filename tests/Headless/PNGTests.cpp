@@ -2,16 +2,16 @@
 // stored zlib blocks have the expected layout and inflate with zlib at the block boundaries, the
 // checksums match known values and zlib's, and a failed write is reported, not thrown.
 
-#include <gtest/gtest.h>
-#include <png.h>
-#include <zlib.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "Headless/PNG.h"
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
 #include "Draw/Screen.h"
+#include "Headless/PNG.h"
 #include "TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -101,7 +101,8 @@ TEST(PNG, PixelsFollowTheColourTableAndScaleTwoDoublesThem) {
     Screen screen(true);
     // Stripes of every colour index, and a few single pixels at the edges.
     for (int64_t v = 0; v < Screen::height; ++v)
-        for (int64_t h = 0; h < Screen::width; ++h) screen.pixels[v * 512 + h] = uint8_t((h / 7 + v / 5) % 16);
+        for (int64_t h = 0; h < Screen::width; ++h)
+            screen.pixels[v * 512 + h] = uint8_t((h / 7 + v / 5) % 16);
     screen.pixels[0] = 15;
     screen.pixels[511] = 3;
     screen.pixels[341 * 512] = 6;
@@ -115,10 +116,12 @@ TEST(PNG, PixelsFollowTheColourTableAndScaleTwoDoublesThem) {
     for (int64_t v = 0; v < Screen::height; ++v) {
         for (int64_t h = 0; h < Screen::width; ++h) {
             const RGBColor c = screen.clut[screen.pixels[v * 512 + h]];
-            const std::vector<uint8_t> expected = {uint8_t(c.red >> 8), uint8_t(c.green >> 8), uint8_t(c.blue >> 8)};
+            const std::vector<uint8_t> expected = {uint8_t(c.red >> 8), uint8_t(c.green >> 8),
+                                                   uint8_t(c.blue >> 8)};
             ASSERT_EQ(one.at(h, v), expected) << h << ", " << v;
             for (int64_t dy = 0; dy < 2; ++dy)
-                for (int64_t dx = 0; dx < 2; ++dx) ASSERT_EQ(two.at(2 * h + dx, 2 * v + dy), expected) << h << ", " << v;
+                for (int64_t dx = 0; dx < 2; ++dx)
+                    ASSERT_EQ(two.at(2 * h + dx, 2 * v + dy), expected) << h << ", " << v;
         }
     }
 }
@@ -146,8 +149,10 @@ TEST(PNG, Checksums) {
 }
 
 TEST(PNG, StoredStreamInflatesAtEveryBlockBoundary) {
-    EXPECT_EQ(PNG::zlibStored({}), (std::vector<uint8_t>{0x78, 0x01, 1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 1}));
-    for (const size_t size : {size_t(1), size_t(65534), size_t(65535), size_t(65536), size_t(131070), size_t(131071)}) {
+    EXPECT_EQ(PNG::zlibStored({}),
+              (std::vector<uint8_t>{0x78, 0x01, 1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 1}));
+    for (const size_t size :
+         {size_t(1), size_t(65534), size_t(65535), size_t(65536), size_t(131070), size_t(131071)}) {
         std::vector<uint8_t> data(size);
         for (size_t k = 0; k < size; ++k) data[k] = uint8_t(k * 31 + k / 256);
         const std::vector<uint8_t> stream = PNG::zlibStored(data);

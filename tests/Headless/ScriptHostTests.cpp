@@ -1,10 +1,10 @@
 // The headless host: script time charged per call, steps played in time order, the game thread
 // and its ending by stop, quit or return.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Headless/ScriptHost.h"
 
@@ -18,7 +18,9 @@ TEST(ScriptHost, StepsPlayInTimeOrderWithTiesInGivenOrder) {
         {1.0, ScriptHost::Look{"one"}},
     });
     std::vector<std::string> looks;
-    host->onLook = [&](const std::string& name) { looks.push_back(name + "@" + std::to_string(host->clock)); };
+    host->onLook = [&](const std::string& name) {
+        looks.push_back(name + "@" + std::to_string(host->clock));
+    };
     host->setModifiers(512);
     host->sleep(1.0);
     ASSERT_EQ(host->events.size(), 1u);
@@ -36,7 +38,10 @@ TEST(ScriptHost, TimeChargedPerCall) {
     for (int i = 0; i < 1000; ++i) host.idle();
     EXPECT_NEAR(host.clock, 1.0, 1e-9);
 
-    struct Case { double asked; double charged; };
+    struct Case {
+        double asked;
+        double charged;
+    };
     for (Case c : {Case{0, 0.0005}, Case{-1, 0.0005}, Case{0.0001, 0.0005}, Case{0.25, 0.25}}) {
         const double before = host.clock;
         host.sleep(c.asked);
@@ -77,8 +82,8 @@ TEST(ScriptHost, StopStepEndsTheGameThreadAtItsFirstHostCall) {
     ScriptHost host({{0, ScriptHost::Stop{}}});
     int callsAfterStop = 0;
     host.run([&] {
-        host.idle();         // plays the stop step and ends the thread here
-        ++callsAfterStop;    // never reached
+        host.idle();       // plays the stop step and ends the thread here
+        ++callsAfterStop;  // never reached
     });
     EXPECT_TRUE(host.finished);
     EXPECT_EQ(callsAfterStop, 0);

@@ -1,8 +1,6 @@
 // The snapshot mode, run as the program: its fifteen scenes and lines, black-and-white and
 // doubled images, and how it reports scenes it could not write.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Headless/Snapshot.h"
 #include "TestFiles.h"
@@ -42,8 +42,8 @@ fs::path freshDir(const std::string& name) {
 }
 
 uint32_t be32(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
-           uint32_t(uint8_t(b[at + 3]));
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
 }
 
 // The RGB pixels of one of the writer's files: a single IDAT whose zlib stream holds stored
@@ -120,8 +120,10 @@ TEST(Snapshot, WritesFifteenScenesWithOneLineEachInScriptOrder) {
         EXPECT_EQ(png.substr(1, 3), "PNG");
         if (i >= 6) distinct.insert(png);
     }
-    EXPECT_EQ(distinct.size(), kScenes.size() - 6) << "from the title on, every scene shows something new";
-    EXPECT_GT(colouredPixels(decode(readFile(dir / "wave-1.png"))), 0) << "the colour screen has colours";
+    EXPECT_EQ(distinct.size(), kScenes.size() - 6)
+        << "from the title on, every scene shows something new";
+    EXPECT_GT(colouredPixels(decode(readFile(dir / "wave-1.png"))), 0)
+        << "the colour screen has colours";
 }
 
 TEST(Snapshot, BlackAndWhiteDoubledScenesHoldOnlyBlackAndWhite) {

@@ -2,12 +2,12 @@
 // (written by make-fixtures.py there, independently of the resource compiler), and one
 // malformed image for every way an image is refused.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Resources/OriginalResources.h"
 #include "Resources/ResourceFile.h"
@@ -116,7 +116,8 @@ TEST(ResourceFile, RefusesEveryMalformedImage) {
             ADD_FAILURE() << name << " was accepted";
             continue;
         }
-        EXPECT_NE(result.error().find(message), std::string::npos) << name << ": " << result.error();
+        EXPECT_NE(result.error().find(message), std::string::npos)
+            << name << ": " << result.error();
     }
     EXPECT_FALSE(ResourceFile::parse({}).ok()) << "no bytes at all";
 }

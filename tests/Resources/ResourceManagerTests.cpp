@@ -1,12 +1,12 @@
 // The resource manager (look-up order, counting, change tracking, saving, restoring, the sound
 // file) and the game's tables as the manager serves them from the application image.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Bytes.h"
 #include "Resources/OriginalResources.h"
@@ -93,7 +93,9 @@ TEST(ResourceManager, ForgetsChangesWhenNoSaveIsInstalled) {
 TEST(ResourceManager, KeepsResourcesMarkedWhileSaving) {
     ResourceManager manager;
     const auto high = manager.get("HIGH", 2);
-    manager.save = [&](const std::vector<std::shared_ptr<Resource>>&) { manager.changedResource(high); };
+    manager.save = [&](const std::vector<std::shared_ptr<Resource>>&) {
+        manager.changedResource(high);
+    };
     manager.changedResource(manager.get("DATE", 1));
     manager.updateResFile();
     EXPECT_EQ(manager.changed, (std::vector<std::shared_ptr<Resource>>{high}));
@@ -158,16 +160,31 @@ std::vector<int64_t> words(const Bytes& bytes, int64_t from, int64_t count) {
 }
 
 // The fields of a WPRM record in stored order; entries 5 to 21 are the chances of kinds 0-16.
-std::vector<int64_t> wave(const ResourceManager& manager, int64_t id) { return words(table(manager, "WPRM", id, 52), 0, 26); }
+std::vector<int64_t> wave(const ResourceManager& manager, int64_t id) {
+    return words(table(manager, "WPRM", id, 52), 0, 26);
+}
 
-enum Field { crystals, mines, maxBonus, bonusValue, unused, chance0, maxBullets = 22, maxNasties, extraRange, gateDH };
+enum Field {
+    crystals,
+    mines,
+    maxBonus,
+    bonusValue,
+    unused,
+    chance0,
+    maxBullets = 22,
+    maxNasties,
+    extraRange,
+    gateDH
+};
 
 TEST(GameTables, FirstAndLastWavesAreTheSampleRows) {
     ResourceManager manager;
-    EXPECT_EQ(wave(manager, 1), (std::vector<int64_t>{10, 0, 0, 0, 1200, 400, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                     0, 0, 0, 0, 0, 0, 0, 50, 5, 5, 0, 0}));
+    EXPECT_EQ(wave(manager, 1),
+              (std::vector<int64_t>{10, 0, 0, 0, 1200, 400, 0, 0, 0,  0, 0, 0, 0,
+                                    0,  0, 0, 0, 0,    0,   0, 0, 50, 5, 5, 0, 0}));
     const auto last = wave(manager, 40);
-    const std::vector<int64_t> head(last.begin(), last.begin() + 5), tail(last.begin() + 22, last.end());
+    const std::vector<int64_t> head(last.begin(), last.begin() + 5),
+        tail(last.begin() + 22, last.end());
     EXPECT_EQ(head, (std::vector<int64_t>{60, 20, 10, 100, 15600}));
     EXPECT_EQ(tail, (std::vector<int64_t>{15, 15, 10, 3}));
 }
@@ -177,14 +194,17 @@ TEST(GameTables, WavesClimbSteadilyAndFitTheObjectTables) {
     std::vector<int64_t> previous = wave(manager, 1);
     for (int64_t id = 1; id <= 40; ++id) {
         const auto w = wave(manager, id);
-        for (int64_t f : {crystals, mines, maxBonus, bonusValue, unused, maxBullets, maxNasties, extraRange, gateDH}) {
+        for (int64_t f : {crystals, mines, maxBonus, bonusValue, unused, maxBullets, maxNasties,
+                          extraRange, gateDH}) {
             EXPECT_GE(w[f], previous[f]) << "wave " << id << " field " << f;
         }
         EXPECT_LE(w[crystals] + w[mines] + (w[maxBonus] - 1) + 5, 100) << "items fit, wave " << id;
         EXPECT_LE(w[maxNasties], 30) << id;
         EXPECT_LE(w[maxBullets], 50) << id;
         EXPECT_LE(w[extraRange], 11) << "stays inside the smart-bomb count table, wave " << id;
-        if (w[maxBonus] >= 2) { EXPECT_GE(w[bonusValue], 10) << "a bonus is worth at least 100, wave " << id; }
+        if (w[maxBonus] >= 2) {
+            EXPECT_GE(w[bonusValue], 10) << "a bonus is worth at least 100, wave " << id;
+        }
         previous = w;
     }
 }
@@ -199,7 +219,9 @@ TEST(GameTables, EachNastyKindJoinsAtItsWave) {
             const bool present = firstWave[kind] != 0 && id >= firstWave[kind];
             EXPECT_EQ(w[chance0 + kind] != 0, present) << "kind " << kind << ", wave " << id;
         }
-        if (id <= 24) { EXPECT_EQ(w[chance0 + 16], 50) << "bonus carrier, wave " << id; }
+        if (id <= 24) {
+            EXPECT_EQ(w[chance0 + 16], 50) << "bonus carrier, wave " << id;
+        }
     }
 }
 
@@ -208,12 +230,15 @@ TEST(GameTables, NastyKindsAreTheKindTable) {
     const Bytes nast = table(manager, "NAST", 1, 180);
     // score, size, frames, shape ids of frames 1-6
     const std::vector<std::vector<int64_t>> kinds = {
-        {25, 32, 4, 11, 42, 43, 42, 0, 0},   {50, 24, 2, 15, 44, 0, 0, 0, 0},     {300, 20, 4, 16, 45, 46, 45, 0, 0},
-        {100, 24, 4, 19, 47, 48, 47, 0, 0},  {1000, 30, 4, 21, 49, 21, 50, 0, 0}, {250, 20, 3, 22, 22, 51, 0, 0, 0},
-        {200, 30, 2, 24, 25, 0, 0, 0, 0},    {200, 30, 4, 27, 26, 28, 26, 0, 0},  {150, 20, 4, 31, 29, 30, 29, 0, 0},
-        {0, 20, 6, 33, 34, 35, 36, 37, 38},  {10000, 20, 2, 52, 53, 0, 0, 0, 0},  {0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {2000, 15, 6, 56, 57, 58, 59, 58, 57}, {0, 0, 0, 0, 0, 0, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {0, 0, 0, 0, 0, 0, 0, 0, 0},         {0, 15, 3, 39, 40, 41, 0, 0, 0},     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {25, 32, 4, 11, 42, 43, 42, 0, 0},     {50, 24, 2, 15, 44, 0, 0, 0, 0},
+        {300, 20, 4, 16, 45, 46, 45, 0, 0},    {100, 24, 4, 19, 47, 48, 47, 0, 0},
+        {1000, 30, 4, 21, 49, 21, 50, 0, 0},   {250, 20, 3, 22, 22, 51, 0, 0, 0},
+        {200, 30, 2, 24, 25, 0, 0, 0, 0},      {200, 30, 4, 27, 26, 28, 26, 0, 0},
+        {150, 20, 4, 31, 29, 30, 29, 0, 0},    {0, 20, 6, 33, 34, 35, 36, 37, 38},
+        {10000, 20, 2, 52, 53, 0, 0, 0, 0},    {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {2000, 15, 6, 56, 57, 58, 59, 58, 57}, {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},           {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 15, 3, 39, 40, 41, 0, 0, 0},       {0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     for (int64_t k = 0; k < 18; ++k) {
         std::vector<int64_t> got = {nast.s16(10 * k)};
@@ -225,8 +250,9 @@ TEST(GameTables, NastyKindsAreTheKindTable) {
 TEST(GameTables, GlobalConstants) {
     ResourceManager manager;
     const Bytes glob = table(manager, "GLOB", 1, 44);
-    EXPECT_EQ(words(glob, 0, 20), (std::vector<int64_t>{600, 300, 3, 0, 0, 3, 6, 10, 9, 9000, 15, 40, 75, 10, 5,
-                                                        16, 7200, 7200, 9600, 4500}));
+    EXPECT_EQ(words(glob, 0, 20),
+              (std::vector<int64_t>{600, 300, 3,  0,  0, 3,  6,    10,   9,    9000,
+                                    15,  40,  75, 10, 5, 16, 7200, 7200, 9600, 4500}));
     EXPECT_EQ(glob.s32(40), 131072);
 }
 
@@ -259,12 +285,15 @@ TEST(GameTables, ColoursAndColourSelectionsReadOnTheirBackgrounds) {
     const Bytes white = table(manager, "CENT", 0, 6);
     EXPECT_EQ(std::min({white.u16(0), white.u16(2), white.u16(4)}), 65535) << "0 is white";
     EXPECT_EQ(brightness[15], 0) << "15 is black";
-    for (int64_t id = 0; id < 15; ++id) EXPECT_GE(brightness[id], 0x8000) << "CENT " << id << " shows on black";
+    for (int64_t id = 0; id < 15; ++id)
+        EXPECT_GE(brightness[id], 0x8000) << "CENT " << id << " shows on black";
 
     const auto mscc = words(table(manager, "MscC", 1, 72), 0, 36);
-    for (int64_t entry = 0; entry < 36; ++entry) EXPECT_TRUE(mscc[entry] >= 0 && mscc[entry] < 16) << entry;
+    for (int64_t entry = 0; entry < 36; ++entry)
+        EXPECT_TRUE(mscc[entry] >= 0 && mscc[entry] < 16) << entry;
     // Text on the black field must not be black; on the white hall-of-fame panel not white.
-    for (int64_t entry : {3, 5, 6, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 25, 26, 29, 30, 31}) {
+    for (int64_t entry :
+         {3, 5, 6, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 24, 25, 26, 29, 30, 31}) {
         EXPECT_NE(mscc[entry], 15) << "MscC " << entry;
     }
     for (int64_t entry : {7, 8, 9, 10, 11, 23}) EXPECT_NE(mscc[entry], 0) << "MscC " << entry;
@@ -274,7 +303,7 @@ struct ScoreEntry {
     int64_t score, reserved;
     std::string name;
     int64_t wave;
-    bool padded;   // the bytes after the name are zero
+    bool padded;  // the bytes after the name are zero
 };
 
 std::vector<ScoreEntry> scores(const ResourceManager& manager, int64_t id, int64_t entries) {
@@ -284,8 +313,9 @@ std::vector<ScoreEntry> scores(const ResourceManager& manager, int64_t id, int64
         const int64_t at = 26 * k, length = high.u8(at + 8);
         bool padded = length <= 15;
         for (int64_t b = length; b < 15; ++b) padded = padded && high.u8(at + 9 + b) == 0;
-        out.push_back({high.s32(at), high.s32(at + 4), high.macRoman(at + 9, std::min<int64_t>(length, 15)),
-                       high.s16(at + 24), padded});
+        out.push_back({high.s32(at), high.s32(at + 4),
+                       high.macRoman(at + 9, std::min<int64_t>(length, 15)), high.s16(at + 24),
+                       padded});
     }
     return out;
 }
@@ -312,9 +342,15 @@ TEST(GameTables, HighScoreTablesAreOrderedSamples) {
     ASSERT_EQ(today.size(), 9u);
     for (size_t k = 0; k < today.size(); ++k) {
         EXPECT_TRUE(today[k].padded) << k;
-        if (k < 6) { EXPECT_GT(today[k].score, 0) << k; }
-        if (k >= 6) { EXPECT_EQ(today[k].score, 0) << k; }
-        if (k > 0 && k < 6) { EXPECT_LT(today[k].score, today[k - 1].score) << k; }
+        if (k < 6) {
+            EXPECT_GT(today[k].score, 0) << k;
+        }
+        if (k >= 6) {
+            EXPECT_EQ(today[k].score, 0) << k;
+        }
+        if (k > 0 && k < 6) {
+            EXPECT_LT(today[k].score, today[k - 1].score) << k;
+        }
     }
     EXPECT_NE(table(manager, "DATE", 1, 4).u32(0), 0);
 }

@@ -4,10 +4,10 @@
 // colours, scenes as 8-bit or 1-bit packed images, and every malformed script refused with its
 // line. The scripts borrow the real shapes, colours and fonts from the assets folder.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CompileSource.h"
 #include "Draw/Fonts.h"
@@ -49,13 +49,13 @@ TEST(PictureFormat, VersionOneIsWrittenByteForByte) {
     EXPECT_EQ(c.resources[0].id, 7);
     EXPECT_FALSE(c.resources[0].name.has_value());
     const std::vector<uint8_t> expected = {
-        0, 42,                                // size
-        0, 0, 0, 0, 0, 30, 0, 40,             // frame (0, 0, 30, 40)
-        0x11, 0x01,                           // version 1
-        0x01, 0, 10, 0, 0, 0, 0, 0, 30, 0, 40,  // clip to the frame
-        0x2B, 2, 12, 2, 'H', 'i',             // DHDVText from the origin
-        0x07, 0, 1, 0, 2,                     // pen size: v 1, h 2
-        0x22, 0, 20, 0, 1, 8, 0,              // ShortLine by (dh 8, dv 0)
+        0,    42,                                       // size
+        0,    0,    0,  0, 0,   30,  0, 40,             // frame (0, 0, 30, 40)
+        0x11, 0x01,                                     // version 1
+        0x01, 0,    10, 0, 0,   0,   0, 0,  30, 0, 40,  // clip to the frame
+        0x2B, 2,    12, 2, 'H', 'i',                    // DHDVText from the origin
+        0x07, 0,    1,  0, 2,                           // pen size: v 1, h 2
+        0x22, 0,    20, 0, 1,   8,   0,                 // ShortLine by (dh 8, dv 0)
         0xFF};
     EXPECT_EQ(c.resources[0].data, expected);
 }
@@ -65,18 +65,20 @@ TEST(PictureFormat, VersionTwoKeepsOpcodesOnEvenOffsetsAndPadsTheFace) {
         "picture 1 version 2 frame 452 205\n"
         "font 3 9 bold\n"
         "colour red\n"
-        "text 20 12 \"odd\"\n"     // 3 bytes of text: a pad byte follows
-        "text 32 12 \"next\"\n"    // straight below: DVText
-        "text 32 60 \"right\"\n"   // straight across: DHText
-        "text 10 5 \"up\"\n"       // up and left: LongText
+        "text 20 12 \"odd\"\n"    // 3 bytes of text: a pad byte follows
+        "text 32 12 \"next\"\n"   // straight below: DVText
+        "text 32 60 \"right\"\n"  // straight across: DHText
+        "text 10 5 \"up\"\n"      // up and left: LongText
         "font 3 9 plain\n"
-        "text 200 5 \"x\"\n");     // down again, by more than 127
+        "text 200 5 \"x\"\n");  // down again, by more than 127
     const Picture p = play(c);
     EXPECT_EQ(p.version, 2);
     EXPECT_EQ(p.end, Picture::End::endPic);
-    ASSERT_EQ(opcodes(p), (std::vector<int64_t>{0x01, 0x1A, 0x03, 0x04, 0x0D, 0x2B, 0x2A, 0x29, 0x28, 0x04, 0x2A}));
+    ASSERT_EQ(opcodes(p), (std::vector<int64_t>{0x01, 0x1A, 0x03, 0x04, 0x0D, 0x2B, 0x2A, 0x29,
+                                                0x28, 0x04, 0x2A}));
     for (const PictureOp& op : p.ops) EXPECT_EQ(op.offset % 2, 0) << "opcode " << op.opcode;
-    EXPECT_EQ(p.ops[1].color, RGBColor(65535, 12336, 12336)) << "the game's red, from its colour table";
+    EXPECT_EQ(p.ops[1].color, RGBColor(65535, 12336, 12336))
+        << "the game's red, from its colour table";
     EXPECT_EQ(p.ops[3].value, 1);
     EXPECT_EQ(p.ops[9].value, 0);
     EXPECT_EQ(p.ops[5].text, "odd");
@@ -95,23 +97,26 @@ std::vector<std::pair<std::string, Point>> texts(const Picture& p) {
     std::vector<std::pair<std::string, Point>> list;
     Point at(0, 0);
     for (const PictureOp& op : p.ops) {
-        if (op.opcode == 0x28) at = op.a;
-        else if (op.opcode >= 0x29 && op.opcode <= 0x2B) at = Point(at.h + op.dh, at.v + op.dv);
-        else continue;
+        if (op.opcode == 0x28)
+            at = op.a;
+        else if (op.opcode >= 0x29 && op.opcode <= 0x2B)
+            at = Point(at.h + op.dh, at.v + op.dv);
+        else
+            continue;
         list.push_back({op.text, at});
     }
     return list;
 }
 
 TEST(PictureFormat, AlignsAndWrapsTextByTheFontsWidths) {
-    const Picture p = play(compile(
-        "picture 1 version 1 frame 200 100\n"
-        "font 0 12\n"
-        "text right 20 190 \"End\"\n"
-        "text centre 40 100 \"Mid\"\n"
-        "font 3 9\n"
-        "para 60 10 60 12 \"one two three\"\n"
-        "  \"four\"\n"));
+    const Picture p =
+        play(compile("picture 1 version 1 frame 200 100\n"
+                     "font 0 12\n"
+                     "text right 20 190 \"End\"\n"
+                     "text centre 40 100 \"Mid\"\n"
+                     "font 3 9\n"
+                     "para 60 10 60 12 \"one two three\"\n"
+                     "  \"four\"\n"));
     const FontManager fonts;
     const auto list = texts(p);
     ASSERT_GE(list.size(), 4u);
@@ -131,12 +136,12 @@ TEST(PictureFormat, AlignsAndWrapsTextByTheFontsWidths) {
 }
 
 TEST(PictureFormat, LinesAndRectanglesUseTheShortAndSameForms) {
-    const Picture p = play(compile(
-        "picture 1 version 1 frame 400 200\n"
-        "line 10 10 10 300 20 310 190 310\n"  // long, short, long
-        "rect paint 20 20 40 60\n"
-        "rect frame 20 20 40 60\n"
-        "rect fill 50 20 70 60 grey\n"));
+    const Picture p =
+        play(compile("picture 1 version 1 frame 400 200\n"
+                     "line 10 10 10 300 20 310 190 310\n"  // long, short, long
+                     "rect paint 20 20 40 60\n"
+                     "rect frame 20 20 40 60\n"
+                     "rect fill 50 20 70 60 grey\n"));
     EXPECT_EQ(opcodes(p), (std::vector<int64_t>{0x01, 0x20, 0x23, 0x21, 0x31, 0x38, 0x0A, 0x34}));
     EXPECT_EQ(p.ops[2].dh, 10);
     EXPECT_EQ(p.ops[2].dv, 10);
@@ -145,7 +150,8 @@ TEST(PictureFormat, LinesAndRectanglesUseTheShortAndSameForms) {
 
 TEST(PictureFormat, SpritesArePackedImagesInTheirShapesColours) {
     // Shape 4 (the crystal) is painted in ShCl colour 5, cyan.
-    const Compiled c = compile("picture 1 version 2 frame 100 100\nsprite 4 10 20\nsprite 4 40 20 scale 2\n");
+    const Compiled c =
+        compile("picture 1 version 2 frame 100 100\nsprite 4 10 20\nsprite 4 40 20 scale 2\n");
     const Picture p = play(c);
     ASSERT_EQ(opcodes(p), (std::vector<int64_t>{0x01, 0x1B, 0x98, 0x98}));
     EXPECT_EQ(p.ops[1].color, RGBColor(8224, 59624, 61680));
@@ -168,8 +174,9 @@ TEST(PictureFormat, SpritesArePackedImagesInTheirShapesColours) {
         }
     EXPECT_TRUE(anyInk);
     // In version 1 the colour is left out: the ink is white, the player's starting background.
-    EXPECT_EQ(opcodes(play(compile("picture 1 version 1 frame 100 100\ncolour red\nsprite 4 10 20\n"))),
-              (std::vector<int64_t>{0x01, 0x98}));
+    EXPECT_EQ(
+        opcodes(play(compile("picture 1 version 1 frame 100 100\ncolour red\nsprite 4 10 20\n"))),
+        (std::vector<int64_t>{0x01, 0x98}));
 }
 
 TEST(PictureFormat, ScenesAreEightBitInVersionTwoAndOneBitInVersionOne) {
@@ -207,7 +214,9 @@ TEST(PictureFormat, ScenesAreEightBitInVersionTwoAndOneBitInVersionOne) {
     const PictureImage& bits = *plain.ops[1].image;
     EXPECT_FALSE(bits.isPixMap);
     EXPECT_EQ(bits.mode, 0);
-    auto bit = [&](int64_t v, int64_t h) { return (bits.data[static_cast<size_t>(v * bits.rowLength + h / 8)] >> (7 - h % 8)) & 1; };
+    auto bit = [&](int64_t v, int64_t h) {
+        return (bits.data[static_cast<size_t>(v * bits.rowLength + h / 8)] >> (7 - h % 8)) & 1;
+    };
     EXPECT_EQ(bit(0, 0), 1) << "black stays black";
     EXPECT_EQ(bit(0, 150), 0) << "every other colour is white";
     EXPECT_EQ(bit(20, 10), 0);
@@ -220,31 +229,38 @@ TEST(PictureFormat, RefusesMalformedScriptsWithTheirLine) {
         {"; nothing\n", "test.picture: no 'picture' line"},
         {"text 1 1 \"a\"\n", "test.picture:1: a picture source starts with 'picture"},
         {"picture 1 version 3 frame 10 10\n", ":1: the version is 1 or 2"},
-        {"picture 1 frame 10 10 colour-version 1\n", ":1: the colour version needs an id of its own"},
+        {"picture 1 frame 10 10 colour-version 1\n",
+         ":1: the colour version needs an id of its own"},
         {"picture 1 version 1\n", ":1: expected 'picture ID"},
         {"picture 1 frame 40 20\ntext 10 30 \"Hello\"\n", ":2: text ("},
         {"picture 1 frame 40 20\nwiggle 1 2\n", ":2: unknown statement 'wiggle'"},
         {"picture 1 frame 40 20\ncolour mauve\n", ":2: 'mauve' is not one of the game's colours"},
         {"picture 1 frame 40 20\nfont 2 13\n", ":2: font 2 has no 13-point strike"},
         {"picture 1 frame 40 20\nsprite 99 0 0\n", ":2: there is no shape 99"},
-        {"picture 1 frame 40 20\nsprite 4 30 30\n", ":2: sprite (30, 30, 42, 42) runs out of the frame"},
+        {"picture 1 frame 40 20\nsprite 4 30 30\n",
+         ":2: sprite (30, 30, 42, 42) runs out of the frame"},
         {"picture 1 frame 40 20\nline 1 1 99999 1\n", ":2: '99999' is not a number"},
         {"picture 1 frame 40 20\nrect paint 5 5 5 9\n", ":2: the rectangle (5, 5, 5, 9) is empty"},
-        {"picture 1 frame 200 40\nfont 3 9\npara 12 0 20 12 \"unbreakable\"\n", ":3: the word 'unbreakable' is wider"},
+        {"picture 1 frame 200 40\nfont 3 9\npara 12 0 20 12 \"unbreakable\"\n",
+         ":3: the word 'unbreakable' is wider"},
         {"picture 1 frame 40 20\nscene 0 0 10 10\n  dot 1 1 red\n", ":2: the scene has no 'end'"},
-        {"picture 1 frame 40 20\nscene 0 0 10 10\n  dot 10 1 red\nend\n", ":3: dot runs out of the scene"},
-        {"picture 1 frame 40 20\nscene 0 0 10 10\n  text 1 1 \"no\"\nend\n", ":3: a scene holds only"},
+        {"picture 1 frame 40 20\nscene 0 0 10 10\n  dot 10 1 red\nend\n",
+         ":3: dot runs out of the scene"},
+        {"picture 1 frame 40 20\nscene 0 0 10 10\n  text 1 1 \"no\"\nend\n",
+         ":3: a scene holds only"},
         {"picture 1 frame 40 20\nend\n", ":2: 'end' without a scene"},
         {"picture 1 frame 40 20\ntext 10 1 \"open\n", ":2: unterminated \""},
         {"picture 1 frame 40 20\npicture 2 frame 40 20\n", ":2: one picture a file"},
-        {"picture 1 frame 500 40\ntext 20 0 \"" + std::string(256, 'i') + "\"\n", ":2: a text is at most 255 bytes"},
+        {"picture 1 frame 500 40\ntext 20 0 \"" + std::string(256, 'i') + "\"\n",
+         ":2: a text is at most 255 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const Compiled result = compile(c.script);
         EXPECT_TRUE(result.resources.empty()) << "no picture is written after an error";
         ASSERT_FALSE(result.errors.empty());
-        EXPECT_NE(result.errors.front().find(c.message), std::string::npos) << result.errors.front();
+        EXPECT_NE(result.errors.front().find(c.message), std::string::npos)
+            << result.errors.front();
     }
 }
 

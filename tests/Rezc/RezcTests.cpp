@@ -4,8 +4,6 @@
 // compile of assets/, and the names the assets' labels give against the data and against the
 // header the build wrote.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -14,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "AssetCompiler.h"
 #include "Game/GameIds.h"
 #include "Names.h"
+#include "ResourceForkWriter.h"
 #include "Resources/OriginalResources.h"
 #include "Resources/ResourceFile.h"
-#include "ResourceForkWriter.h"
 #include "SourceFormat.h"
 #include "TestFiles.h"
 
@@ -83,9 +83,9 @@ resource SMSD 3
     EXPECT_EQ(app[0].data, Bytes8{0});
     EXPECT_EQ(app[1].type, "TEST");
     EXPECT_EQ(app[1].name, "Caf\u00E9 \"1\"");
-    EXPECT_EQ(app[1].data, (Bytes8{1, 0xFF, 0xFF,  0xFF, 0xFE, 0xFF, 0xFF,  'Z', 'M', 'B', 'R',
-                                   0, 7, 0xFF, 0xFF, 0xFF, 0xFF,  2, 'a', 'b',  2, 'x', 'y', 0, 0,
-                                   '#', 1,  'q', 0, 0,  0x00, 0xA0, 0xFF,  9, 8}));
+    EXPECT_EQ(app[1].data, (Bytes8{1, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 'Z',  'M',  'B', 'R', 0,
+                                   7, 0xFF, 0xFF, 0xFF, 0xFF, 2,    'a',  'b',  2,    'x', 'y', 0,
+                                   0, '#',  1,    'q',  0,    0,    0x00, 0xA0, 0xFF, 9,   8}));
     const auto sounds = images.resources(Image::sounds);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].type, "SMSD");
@@ -109,19 +109,24 @@ TEST(FieldsFormat, ReportsMistakesWithTheirLines) {
         {"resource WPRM 1\n  pstring(4) \"abcd\"\n", ":2: \"abcd\" is longer than 3 bytes"},
         {"resource WPRM 1\n  text(2) \"abc\"\n", ":2: \"abc\" is longer than 2 bytes"},
         {"resource WPRM 1\n  hex 0A1\n", ":2: hex needs an even number of hex digits"},
-        {"resource WPRM 1\n  text \"\xE4\xB8\xAD\"\n", ":2: text \"\xE4\xB8\xAD\" has a character Mac OS Roman lacks"},
+        {"resource WPRM 1\n  text \"\xE4\xB8\xAD\"\n",
+         ":2: text \"\xE4\xB8\xAD\" has a character Mac OS Roman lacks"},
         {"resource WPRM 1\n  text \"open\n", ":2: unterminated \""},
         {"resource WPRM 1\n  text \"\\q\"\n", ":2: unknown escape \\q"},
         {"resource WPRM 1 size 4\n  word 1\n", ":1: resource 'WPRM' 1 has 2 bytes, not 4"},
-        {"record r size 6\n  word a\n  word b\nend\nresource WPRM 1\n  r: 1\n", ":6: record 'r' takes 2 values, got 1"},
-        {"record r size 6\n  word a\n  word b\nend\nresource WPRM 1\n  r: 1 2\n", ":6: record 'r' gave 4 bytes, not 6"},
-        {"record r\n  word a\nend\nresource WPRM 1\n  r: x\n", ":5: field 'a': 'x' is not a number"},
+        {"record r size 6\n  word a\n  word b\nend\nresource WPRM 1\n  r: 1\n",
+         ":6: record 'r' takes 2 values, got 1"},
+        {"record r size 6\n  word a\n  word b\nend\nresource WPRM 1\n  r: 1 2\n",
+         ":6: record 'r' gave 4 bytes, not 6"},
+        {"record r\n  word a\nend\nresource WPRM 1\n  r: x\n",
+         ":5: field 'a': 'x' is not a number"},
         {"resource WPRM 1\n  q: 1\n", ":2: unknown record 'q'"},
         {"record r\n  word a\n", "record 'r' has no end"},
         {"record r\nend\n", ":2: record 'r' has no fields"},
         {"end\n", ":1: end without record"},
         {"image disk\n", ":1: unknown image 'disk'"},
-        {"resource WPRM 1\nresource WPRM 1\n", ":2: resource 'WPRM' 1 is already defined at test.fields:1"},
+        {"resource WPRM 1\nresource WPRM 1\n",
+         ":2: resource 'WPRM' 1 is already defined at test.fields:1"},
     };
     for (const auto& [source, message] : cases) {
         const std::string errors = errorsOf(source);
@@ -177,7 +182,8 @@ TEST(ResourceForkWriter, RefusesWhatItCannotWrite) {
         {{Resource("\u4E2D\u4E2D", 1, std::nullopt, {})}, "not four characters"},
         {{Resource("ABCD", 40000, std::nullopt, {})}, "not a 16-bit value"},
         {{Resource("ABCD", 1, std::string(256, 'n'), {})}, "cannot be written"},
-        {{Resource("ABCD", 1, std::nullopt, {}), Resource("ABCD", 1, std::nullopt, {1})}, "appears twice"},
+        {{Resource("ABCD", 1, std::nullopt, {}), Resource("ABCD", 1, std::nullopt, {1})},
+         "appears twice"},
     };
     for (const auto& [resources, message] : cases) {
         const auto image = writeResourceFork(resources);
@@ -199,7 +205,8 @@ TEST(AssetCompiler, CompilesEveryRegisteredSourceOfAFolderTree) {
     Diagnostics diagnostics;
     compileAssets(root, images, diagnostics);
     ASSERT_EQ(diagnostics.messages.size(), 1u);
-    EXPECT_EQ(diagnostics.messages[0], "b/c.fields:2: resource 'TEST' 1 is already defined at a.fields:1");
+    EXPECT_EQ(diagnostics.messages[0],
+              "b/c.fields:2: resource 'TEST' 1 is already defined at a.fields:1");
     EXPECT_EQ(images.resources(Image::app).at(0).data, Bytes8{1});
 
     Diagnostics missing;
@@ -234,7 +241,8 @@ TEST(AssetCompiler, TheEmbeddedImagesAreTheAssetsCompiledAgain) {
         {"geneva9.font", &OriginalResources::geneva9()},
     };
     for (const auto& [name, bytes] : embedded) {
-        const auto file = std::find_if(files.begin(), files.end(), [&](const OutputFile& f) { return f.name == name; });
+        const auto file = std::find_if(files.begin(), files.end(),
+                                       [&](const OutputFile& f) { return f.name == name; });
         ASSERT_NE(file, files.end()) << name;
         EXPECT_TRUE(file->bytes == *bytes) << name << " differs from a fresh compile of assets/";
     }
@@ -252,7 +260,8 @@ TEST(GameIds, NameEverythingTheAssetsDefineAndNothingElse) {
         std::vector<int64_t> ids;
         for (Image image : {Image::app, Image::sounds}) {
             for (const Resource& r : images.resources(image)) {
-                if (std::find(types.begin(), types.end(), r.type) != types.end()) ids.push_back(r.id);
+                if (std::find(types.begin(), types.end(), r.type) != types.end())
+                    ids.push_back(r.id);
             }
         }
         std::sort(ids.begin(), ids.end());
@@ -271,36 +280,47 @@ TEST(GameIds, NameEverythingTheAssetsDefineAndNothingElse) {
 
     auto only = [&](const std::string& type) {
         const auto all = images.resources(Image::app);
-        const auto found = std::find_if(all.begin(), all.end(), [&](const Resource& r) { return r.type == type && r.id == 1; });
+        const auto found = std::find_if(
+            all.begin(), all.end(), [&](const Resource& r) { return r.type == type && r.id == 1; });
         return found == all.end() ? Bytes8{} : found->data;
     };
     const Bytes8 nast = only("NAST"), glob = only("GLOB"), mscc = only("MscC");
-    std::vector<int64_t> kindsWithFrames;   // a NAST record: score word, size, frame count, frames
+    std::vector<int64_t> kindsWithFrames;  // a NAST record: score word, size, frame count, frames
     for (size_t kind = 0; kind * 10 + 10 <= nast.size(); ++kind) {
         if (nast[kind * 10 + 3] > 0) kindsWithFrames.push_back(static_cast<int64_t>(kind));
     }
     EXPECT_EQ(valuesOf("NastyKind"), kindsWithFrames);
-    for (const NameEntry& entry : names.entries("GlobOffset")) EXPECT_LE(entry.value + 2, std::ssize(glob)) << entry.name;
-    for (const NameEntry& entry : names.entries("ColorEntry")) EXPECT_LE(2 * entry.value + 2, std::ssize(mscc)) << entry.name;
+    for (const NameEntry& entry : names.entries("GlobOffset"))
+        EXPECT_LE(entry.value + 2, std::ssize(glob)) << entry.name;
+    for (const NameEntry& entry : names.entries("ColorEntry"))
+        EXPECT_LE(2 * entry.value + 2, std::ssize(mscc)) << entry.name;
 
     // The header, through the core's include path: each kind's first frame is the shape named
     // for that kind.
     const std::pair<int64_t, int64_t> firstFrames[] = {
-        {NastyKind::drifter, ShapeId::drifterRelaxed},   {NastyKind::gunner, ShapeId::gunnerBarrelOut},
-        {NastyKind::ricochet, ShapeId::ricochetRotor0},  {NastyKind::layer, ShapeId::layerLegsForward},
-        {NastyKind::hunter, ShapeId::hunterEyeOpen},     {NastyKind::lancer, ShapeId::lancerStaring},
-        {NastyKind::brute, ShapeId::bruteEnginesLow},    {NastyKind::charger, ShapeId::chargerHeadUp},
-        {NastyKind::skulker, ShapeId::skulkerWingsUp},   {NastyKind::splitter, ShapeId::splitterLarge0},
-        {NastyKind::shrapnel, ShapeId::shrapnelSpikesOut}, {NastyKind::armour, ShapeId::armourSeamLeft},
+        {NastyKind::drifter, ShapeId::drifterRelaxed},
+        {NastyKind::gunner, ShapeId::gunnerBarrelOut},
+        {NastyKind::ricochet, ShapeId::ricochetRotor0},
+        {NastyKind::layer, ShapeId::layerLegsForward},
+        {NastyKind::hunter, ShapeId::hunterEyeOpen},
+        {NastyKind::lancer, ShapeId::lancerStaring},
+        {NastyKind::brute, ShapeId::bruteEnginesLow},
+        {NastyKind::charger, ShapeId::chargerHeadUp},
+        {NastyKind::skulker, ShapeId::skulkerWingsUp},
+        {NastyKind::splitter, ShapeId::splitterLarge0},
+        {NastyKind::shrapnel, ShapeId::shrapnelSpikesOut},
+        {NastyKind::armour, ShapeId::armourSeamLeft},
         {NastyKind::bounty, ShapeId::bountyGlintTopRight},
     };
     ASSERT_EQ(std::size(firstFrames), kindsWithFrames.size());
-    for (const auto& [kind, shape] : firstFrames) EXPECT_EQ(nast.at(static_cast<size_t>(kind * 10 + 4)), shape) << kind;
+    for (const auto& [kind, shape] : firstFrames)
+        EXPECT_EQ(nast.at(static_cast<size_t>(kind * 10 + 4)), shape) << kind;
 
     std::ifstream in(VORLAN_GAME_IDS_HEADER, std::ios::binary);
     std::ostringstream built;
     built << in.rdbuf();
-    EXPECT_EQ(built.str(), namesHeader(names)) << VORLAN_GAME_IDS_HEADER << " differs from the assets' labels";
+    EXPECT_EQ(built.str(), namesHeader(names))
+        << VORLAN_GAME_IDS_HEADER << " differs from the assets' labels";
 }
 
 }  // namespace

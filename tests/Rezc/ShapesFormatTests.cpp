@@ -1,16 +1,18 @@
 // The resource compiler's .shapes format: rows packed into SHPE bytes with the game's row
 // padding, colours into ShCl, and every malformed source refused with its line.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CompileSource.h"
 
 namespace {
 
-Compiled compile(const std::string& text) { return compileSource("shapes/test.shapes", "test.shapes", text); }
+Compiled compile(const std::string& text) {
+    return compileSource("shapes/test.shapes", "test.shapes", text);
+}
 
 TEST(ShapesFormat, PacksRowsWithTwoBytesPerStartedSixteenPixels) {
     const Compiled c = compile(
@@ -39,7 +41,8 @@ TEST(ShapesFormat, RefusesMalformedSourcesNamingTheLine) {
         std::string text, expected;
     };
     const Case cases[] = {
-        {"shape 1\n##\n###\n", "shapes/test.shapes:3: row is 3 pixels wide, the shape's first row 2"},
+        {"shape 1\n##\n###\n",
+         "shapes/test.shapes:3: row is 3 pixels wide, the shape's first row 2"},
         {"shape 1\n#x#\n", "shapes/test.shapes:2: a row may hold only '#' (ink) and '.' (paper)"},
         {"##\n", "shapes/test.shapes:1: rows outside a shape"},
         {"shape 1\n\n", "shapes/test.shapes:1: shape 1 has no rows"},
@@ -48,8 +51,10 @@ TEST(ShapesFormat, RefusesMalformedSourcesNamingTheLine) {
         {"shape 1 colour 16\n#\n", "shapes/test.shapes:1: colour '16' is not a colour-table index"},
         {"shape 1 color 2\n#\n", "shapes/test.shapes:1: expected 'shape ID [colour C]'"},
         {"picture 1\n", "shapes/test.shapes:1: expected 'shape ID [colour C]', found 'picture'"},
-        {"shape 1\n" + wide + "\n", "shapes/test.shapes:2: row is 256 pixels wide; a shape is at most 255"},
-        {"shape 1\n#\nshape 1\n#\n", "shapes/test.shapes:3: resource 'SHPE' 1 is already defined at shapes/test.shapes:1"},
+        {"shape 1\n" + wide + "\n",
+         "shapes/test.shapes:2: row is 256 pixels wide; a shape is at most 255"},
+        {"shape 1\n#\nshape 1\n#\n",
+         "shapes/test.shapes:3: resource 'SHPE' 1 is already defined at shapes/test.shapes:1"},
     };
     for (const Case& k : cases) {
         const Compiled c = compile(k.text);
@@ -61,7 +66,8 @@ TEST(ShapesFormat, RefusesMalformedSourcesNamingTheLine) {
     for (int row = 0; row < 256; ++row) tall += "#\n";
     const Compiled c = compile(tall);
     ASSERT_EQ(c.errors.size(), 1u);
-    EXPECT_EQ(c.errors.front(), "shapes/test.shapes:1: shape 1 is 256 rows high; a shape is at most 255");
+    EXPECT_EQ(c.errors.front(),
+              "shapes/test.shapes:1: shape 1 is 256 rows high; a shape is at most 255");
     EXPECT_TRUE(c.resources.empty()) << "nothing is written for a refused shape";
 }
 

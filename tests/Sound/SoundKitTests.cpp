@@ -1,9 +1,3 @@
-#include "Sound/SoundKit.h"
-
-#include "Resources/ResourceManager.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -11,6 +5,11 @@
 #include <optional>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Resources/ResourceManager.h"
+#include "Sound/SoundKit.h"
 
 namespace {
 
@@ -31,16 +30,20 @@ std::vector<uint8_t> smsd(int64_t priority, int64_t loops, const std::vector<uin
 }
 
 // A resource manager whose newest file holds the given "SMSD" resources by id.
-std::shared_ptr<ResourceManager> soundResources(const std::map<int64_t, std::vector<uint8_t>>& sounds) {
+std::shared_ptr<ResourceManager> soundResources(
+    const std::map<int64_t, std::vector<uint8_t>>& sounds) {
     auto manager = std::make_shared<ResourceManager>();
     auto file = std::make_shared<ResourceFile>();
-    for (const auto& [id, data] : sounds) file->resources["SMSD"][id] = std::make_shared<Resource>("SMSD", id, std::nullopt, data);
+    for (const auto& [id, data] : sounds)
+        file->resources["SMSD"][id] = std::make_shared<Resource>("SMSD", id, std::nullopt, data);
     manager->files.push_back(file);
     return manager;
 }
 
-std::shared_ptr<const Sound> constantSound(int64_t priority, int64_t loops, int64_t frames, uint8_t value) {
-    return std::make_shared<const Sound>(Sound{priority, loops, std::vector<uint8_t>(static_cast<size_t>(frames * frame), value)});
+std::shared_ptr<const Sound> constantSound(int64_t priority, int64_t loops, int64_t frames,
+                                           uint8_t value) {
+    return std::make_shared<const Sound>(
+        Sound{priority, loops, std::vector<uint8_t>(static_cast<size_t>(frames * frame), value)});
 }
 
 // A mixer started with `channels` in use; sounds are put straight into its cache, as if loaded.
@@ -75,7 +78,8 @@ TEST(SoundKitTest, DecodesTheHeaderAndPadsToWholeFrames) {
         size_t samples;
         size_t padded;
     };
-    for (const Case c : std::vector<Case>{{0, 0}, {1, 370}, {369, 370}, {370, 370}, {371, 740}, {10880, 11100}}) {
+    for (const Case c :
+         std::vector<Case>{{0, 0}, {1, 370}, {369, 370}, {370, 370}, {371, 740}, {10880, 11100}}) {
         std::vector<uint8_t> samples(c.samples);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
         const Result<Sound> sound = SoundKit::parseSound(smsd(-200, -1, samples));
@@ -84,8 +88,10 @@ TEST(SoundKitTest, DecodesTheHeaderAndPadsToWholeFrames) {
         EXPECT_EQ(sound.value().loops, -1);
         const std::vector<uint8_t>& got = sound.value().samples;
         ASSERT_EQ(got.size(), c.padded) << c.samples << " samples";
-        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), got.begin())) << c.samples << " samples";
-        EXPECT_TRUE(std::all_of(got.begin() + static_cast<std::ptrdiff_t>(c.samples), got.end(), [](uint8_t b) { return b == 128; }))
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), got.begin()))
+            << c.samples << " samples";
+        EXPECT_TRUE(std::all_of(got.begin() + static_cast<std::ptrdiff_t>(c.samples), got.end(),
+                                [](uint8_t b) { return b == 128; }))
             << "padding of " << c.samples << " samples is silence";
     }
 
@@ -97,7 +103,8 @@ TEST(SoundKitTest, DecodesTheHeaderAndPadsToWholeFrames) {
 
 TEST(SoundKitTest, RefusesDataShorterThanTheHeader) {
     for (size_t length = 0; length < 8; ++length) {
-        EXPECT_FALSE(SoundKit::parseSound(std::vector<uint8_t>(length, 0)).ok()) << length << " bytes";
+        EXPECT_FALSE(SoundKit::parseSound(std::vector<uint8_t>(length, 0)).ok())
+            << length << " bytes";
     }
 }
 
@@ -152,7 +159,7 @@ TEST(SoundKitTest, MixesTheChannelsInUseIntoOneByte) {
     struct Case {
         const char* name;
         int64_t channels;
-        std::vector<int> values;   // constant sample value per channel from 0; -1 = free
+        std::vector<int> values;  // constant sample value per channel from 0; -1 = free
         uint8_t mixed;
     };
     const std::vector<Case> cases = {
@@ -170,7 +177,8 @@ TEST(SoundKitTest, MixesTheChannelsInUseIntoOneByte) {
         auto kit = startedKit(4);
         for (size_t i = 0; i < c.values.size(); ++i) {
             if (c.values[i] < 0) continue;
-            kit->cache[static_cast<int64_t>(i) + 1] = constantSound(100, 0, 3, static_cast<uint8_t>(c.values[i]));
+            kit->cache[static_cast<int64_t>(i) + 1] =
+                constantSound(100, 0, 3, static_cast<uint8_t>(c.values[i]));
             kit->channels[i].sound = kit->cache[static_cast<int64_t>(i) + 1];
             kit->channels[i].frames = kit->channels[i].left = 3;
         }
@@ -182,7 +190,8 @@ TEST(SoundKitTest, MixesTheChannelsInUseIntoOneByte) {
         EXPECT_FLOAT_EQ(out[369], out[0]) << c.name;
         for (size_t i = static_cast<size_t>(c.channels); i < c.values.size(); ++i) {
             if (c.values[i] >= 0) {
-                EXPECT_EQ(kit->channels[i].left, 3) << c.name << ": channel " << i << " stood still";
+                EXPECT_EQ(kit->channels[i].left, 3)
+                    << c.name << ": channel " << i << " stood still";
             }
         }
     }
@@ -212,9 +221,9 @@ TEST(SoundKitTest, ChoosesAFreeChannelOrStealsTheLeastImportant) {
     struct Case {
         const char* name;
         int64_t channels;
-        std::vector<std::optional<Busy>> state;   // channels 0..3
-        int64_t priority;                          // of the new sound
-        int64_t taken;                             // -1: dropped
+        std::vector<std::optional<Busy>> state;  // channels 0..3
+        int64_t priority;                        // of the new sound
+        int64_t taken;                           // -1: dropped
     };
     const auto p = [](int64_t priority, int64_t loops = 0, int64_t frames = 10, int64_t left = 10) {
         return std::optional<Busy>(Busy{priority, loops, frames, left});
@@ -226,12 +235,28 @@ TEST(SoundKitTest, ChoosesAFreeChannelOrStealsTheLeastImportant) {
         {"free beats a steal", 4, {free, p(100), p(100), p(100)}, 700, 0},
         {"every channel more important", 4, {p(200), p(200), p(200), p(200)}, 100, -1},
         {"lowest priority, equal left: lower index", 4, {p(200), p(100), p(100), p(300)}, 300, 1},
-        {"lowest priority, fewer frames left", 4, {p(200), p(100, 0, 10, 9), p(100, 0, 10, 4), p(300)}, 300, 2},
+        {"lowest priority, fewer frames left",
+         4,
+         {p(200), p(100, 0, 10, 9), p(100, 0, 10, 4), p(300)},
+         300,
+         2},
         {"equal priority can be stolen", 4, {p(300), p(300), p(300), p(300)}, 300, 0},
         {"higher-priority channels are skipped", 4, {p(400), p(250), p(400), p(400)}, 300, 1},
-        {"smaller non-negative loop count", 4, {p(100, 3), p(100, -1), p(100, 1), p(100, 2)}, 100, 2},
-        {"equal loops: fewer frames in all", 4, {p(100, 2, 8, 1), p(100, 2, 3, 3), p(100, 2, 5, 5), p(100, 3)}, 100, 1},
-        {"equal loops and frames: lower index", 4, {p(100, 2, 5, 1), p(100, 2, 5, 4), p(100, 4), p(100, 4)}, 100, 0},
+        {"smaller non-negative loop count",
+         4,
+         {p(100, 3), p(100, -1), p(100, 1), p(100, 2)},
+         100,
+         2},
+        {"equal loops: fewer frames in all",
+         4,
+         {p(100, 2, 8, 1), p(100, 2, 3, 3), p(100, 2, 5, 5), p(100, 3)},
+         100,
+         1},
+        {"equal loops and frames: lower index",
+         4,
+         {p(100, 2, 5, 1), p(100, 2, 5, 4), p(100, 4), p(100, 4)},
+         100,
+         0},
         {"an endless candidate is kept", 4, {p(100), p(100), p(100), p(100, -1)}, 100, 3},
         {"only channels in use count", 2, {p(500), p(500), free, free}, 100, -1},
         {"no channels in use", 0, {free, free, free, free}, 100, -1},
@@ -241,8 +266,13 @@ TEST(SoundKitTest, ChoosesAFreeChannelOrStealsTheLeastImportant) {
         for (size_t i = 0; i < 4; ++i) {
             if (!c.state[i]) continue;
             const Busy& b = *c.state[i];
-            kit->channels[i] = SoundKit::Channel{constantSound(b.priority, b.loops, b.frames, 128), 0, b.frames, b.left,
-                                                  b.priority, b.loops, 100 + static_cast<int64_t>(i)};
+            kit->channels[i] = SoundKit::Channel{constantSound(b.priority, b.loops, b.frames, 128),
+                                                 0,
+                                                 b.frames,
+                                                 b.left,
+                                                 b.priority,
+                                                 b.loops,
+                                                 100 + static_cast<int64_t>(i)};
         }
         kit->numChannels = c.channels;
         kit->cache[7] = constantSound(c.priority, 0, 2, 128);
@@ -252,7 +282,8 @@ TEST(SoundKitTest, ChoosesAFreeChannelOrStealsTheLeastImportant) {
         for (size_t i = 0; i < 4; ++i) {
             if (kit->channels[i].sound && kit->channels[i].id == 7) taken = static_cast<int64_t>(i);
             if (static_cast<int64_t>(i) != taken) {
-                EXPECT_EQ(kit->channels[i].sound != nullptr, c.state[i].has_value()) << c.name << ": channel " << i;
+                EXPECT_EQ(kit->channels[i].sound != nullptr, c.state[i].has_value())
+                    << c.name << ": channel " << i;
             }
         }
         EXPECT_EQ(taken, c.taken) << c.name;
@@ -301,7 +332,7 @@ TEST(SoundKitTest, ModeChoosesHowManyChannelsPlay) {
 TEST(SoundKitTest, LoopCountSaysHowManyPasses) {
     struct Case {
         int64_t loops;
-        int64_t passes;   // -1: endless
+        int64_t passes;  // -1: endless
     };
     for (const Case c : std::vector<Case>{{0, 1}, {1, 1}, {2, 2}, {3, 3}, {-1, -1}}) {
         auto kit = startedKit(1);
@@ -315,7 +346,8 @@ TEST(SoundKitTest, LoopCountSaysHowManyPasses) {
         const std::vector<float> out = renderAtSourceRate(*kit, frames * frame);
         for (int64_t f = 0; f < frames; ++f) {
             const float expected = (f % 2 == 0 ? 10.0f - 128.0f : 20.0f - 128.0f) / 128.0f;
-            ASSERT_EQ(out[static_cast<size_t>(f * frame)], expected) << "loops " << c.loops << " frame " << f;
+            ASSERT_EQ(out[static_cast<size_t>(f * frame)], expected)
+                << "loops " << c.loops << " frame " << f;
         }
         EXPECT_EQ(kit->busy(), c.passes < 0) << "loops " << c.loops;
         const std::vector<float> after = renderAtSourceRate(*kit, frame);
@@ -347,10 +379,12 @@ TEST(SoundKitTest, StoppedOrQuitDriverRendersSilence) {
     const std::vector<Case> cases = {
         {"sndStopAll", [](SoundKit& kit) { kit.sndStopAll(); }, false},
         {"sndQuit", [](SoundKit& kit) { kit.sndQuit(); }, true},
-        {"installed cleared by the game", [](SoundKit& kit) {
+        {"installed cleared by the game",
+         [](SoundKit& kit) {
              std::lock_guard<std::mutex> guard(kit.lock);
              kit.installed = false;
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         auto kit = startedKit(4);
@@ -365,7 +399,9 @@ TEST(SoundKitTest, StoppedOrQuitDriverRendersSilence) {
         EXPECT_EQ(kit->numChannels, 4) << c.name;
         out = renderAtSourceRate(*kit, 3 * frame);
         EXPECT_EQ(out[frame / 2 + 1], 0.0f) << c.name << ": the next frame is silent";
-        EXPECT_EQ(std::vector<float>(out.begin() + frame, out.end()), std::vector<float>(2 * frame, 0.0f)) << c.name;
+        EXPECT_EQ(std::vector<float>(out.begin() + frame, out.end()),
+                  std::vector<float>(2 * frame, 0.0f))
+            << c.name;
     }
 
     // A fresh mixer is not installed: silence, whatever the channels hold.
@@ -394,10 +430,12 @@ TEST(SoundKitTest, HoldsEachSourceSampleForItsShareOfOutputSamples) {
     for (size_t s = 0; s < ramp.size(); ++s) ramp[s] = static_cast<uint8_t>(s % 256);
     struct Case {
         double rate;
-        int64_t hold;   // output samples per source sample, or
-        int64_t skip;   // source samples per output sample
+        int64_t hold;  // output samples per source sample, or
+        int64_t skip;  // source samples per output sample
     };
-    for (const Case c : std::vector<Case>{{SoundKit::sourceRate * 2, 2, 1}, {SoundKit::sourceRate / 2, 1, 2}, {SoundKit::sourceRate, 1, 1}}) {
+    for (const Case c : std::vector<Case>{{SoundKit::sourceRate * 2, 2, 1},
+                                          {SoundKit::sourceRate / 2, 1, 2},
+                                          {SoundKit::sourceRate, 1, 1}}) {
         auto kit = startedKit(1);
         kit->cache[1] = std::make_shared<const Sound>(Sound{100, 0, ramp});
         ASSERT_EQ(kit->sndPlay(1), SoundKit::noErr);
@@ -413,13 +451,17 @@ TEST(SoundKitTest, HoldsEachSourceSampleForItsShareOfOutputSamples) {
 TEST(SoundKitTest, FrameLastsAbout733OutputSamplesAt44100) {
     // Frames alternate between all 0 and all 255, so every frame is one run of equal samples.
     std::vector<uint8_t> samples(80 * frame, 0);
-    for (size_t f = 1; f < 80; f += 2) std::fill(samples.begin() + static_cast<std::ptrdiff_t>(f * frame), samples.begin() + static_cast<std::ptrdiff_t>((f + 1) * frame), 255);
+    for (size_t f = 1; f < 80; f += 2)
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(f * frame),
+                  samples.begin() + static_cast<std::ptrdiff_t>((f + 1) * frame), 255);
     auto kit = startedKit(1);
     kit->cache[1] = std::make_shared<const Sound>(Sound{100, 0, samples});
     ASSERT_EQ(kit->sndPlay(1), SoundKit::noErr);
 
     std::vector<float> out(44100);
-    for (size_t at = 0; at < out.size(); at += 512) kit->render(out.data() + at, std::min<int64_t>(512, static_cast<int64_t>(out.size() - at)), 44100.0, 1.0f);
+    for (size_t at = 0; at < out.size(); at += 512)
+        kit->render(out.data() + at, std::min<int64_t>(512, static_cast<int64_t>(out.size() - at)),
+                    44100.0, 1.0f);
     std::vector<size_t> runs{1};
     for (size_t i = 1; i < out.size(); ++i) {
         if (out[i] == out[i - 1]) {
@@ -430,7 +472,8 @@ TEST(SoundKitTest, FrameLastsAbout733OutputSamplesAt44100) {
     }
     // One second holds 60.15 frames: 60 whole ones and the start of the 61st.
     ASSERT_EQ(runs.size(), 61u);
-    for (size_t k = 0; k + 1 < runs.size(); ++k) EXPECT_TRUE(runs[k] == 733 || runs[k] == 734) << "frame " << k << ": " << runs[k];
+    for (size_t k = 0; k + 1 < runs.size(); ++k)
+        EXPECT_TRUE(runs[k] == 733 || runs[k] == 734) << "frame " << k << ": " << runs[k];
     EXPECT_EQ(kit->channels[0].left, 80 - 61);
 }
 

@@ -1,9 +1,9 @@
-#include "Sound/SquareWaveSynth.h"
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <vector>
+#include "Sound/SquareWaveSynth.h"
 
 namespace {
 
@@ -43,7 +43,9 @@ std::vector<float> playOut(SquareWaveSynth& synth, double rate, int64_t limit = 
 bool sameTones(const std::vector<Tone>& a, const std::vector<Tone>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].count != b[i].count || a[i].amplitude != b[i].amplitude || a[i].duration != b[i].duration) return false;
+        if (a[i].count != b[i].count || a[i].amplitude != b[i].amplitude ||
+            a[i].duration != b[i].duration)
+            return false;
     }
     return true;
 }
@@ -63,10 +65,15 @@ TEST(SquareWaveSynthTest, ParsesTonesUpToTheEndMarkerOrTheLastWholeTone) {
         {"first tone has count 0", {0xFF, 0xFF, 0, 0, 0, 255, 0, 3, 5, 0, 0, 255, 0, 3}, {}},
         {"stored form", sequence({{1280, 255, 3}, {640, 128, 5}}), {{1280, 255, 3}, {640, 128, 5}}},
         {"no end marker", {0xFF, 0xFF, 5, 0, 0, 255, 0, 3}, {{1280, 255, 3}}},
-        {"five bytes of a second tone", {0xFF, 0xFF, 5, 0, 0, 255, 0, 3, 2, 0x80, 0, 1, 0}, {{1280, 255, 3}}},
+        {"five bytes of a second tone",
+         {0xFF, 0xFF, 5, 0, 0, 255, 0, 3, 2, 0x80, 0, 1, 0},
+         {{1280, 255, 3}}},
         {"words are unsigned", {0xFF, 0xFF, 0xFF, 0xFF, 0, 200, 0xFF, 0xFE}, {{65535, 200, 65534}}},
-        {"loudness past 255 is full loudness", {0xFF, 0xFF, 5, 0, 0x12, 0x34, 0, 3}, {{1280, 255, 3}}},
-        {"tones after the end marker are ignored", {0xFF, 0xFF, 5, 0, 0, 9, 0, 1, 0, 0, 0, 0, 0, 0, 5, 0, 0, 9, 0, 1},
+        {"loudness past 255 is full loudness",
+         {0xFF, 0xFF, 5, 0, 0x12, 0x34, 0, 3},
+         {{1280, 255, 3}}},
+        {"tones after the end marker are ignored",
+         {0xFF, 0xFF, 5, 0, 0, 9, 0, 1, 0, 0, 0, 0, 0, 0, 5, 0, 0, 9, 0, 1},
          {{1280, 9, 1}}},
     };
     for (const Case& c : cases) {
@@ -78,13 +85,13 @@ TEST(SquareWaveSynthTest, ToneLastsItsDurationAtTheSourceRate) {
     struct Case {
         int64_t duration;
         double rate;
-        size_t samples;   // ceil(duration / 60.15 s * rate)
+        size_t samples;  // ceil(duration / 60.15 s * rate)
     };
     const std::vector<Case> cases = {
-        {1, 22254.54, 370},    // 369.98 source samples, one per output sample
-        {3, 44100.0, 2200},    // 2199.50
-        {2, 44100.0, 1467},    // 1466.33
-        {5, 48000.0, 3991},    // 3990.02
+        {1, 22254.54, 370},  // 369.98 source samples, one per output sample
+        {3, 44100.0, 2200},  // 2199.50
+        {2, 44100.0, 1467},  // 1466.33
+        {5, 48000.0, 3991},  // 3990.02
     };
     for (const Case& c : cases) {
         SquareWaveSynth synth;
@@ -101,7 +108,8 @@ TEST(SquareWaveSynthTest, SquareWaveChangesSignAtTheTonesFrequency) {
         int64_t count;
         double rate;
     };
-    for (const Case c : std::vector<Case>{{1280, 44100.0}, {640, 22050.0}, {100, 48000.0}, {4000, 44100.0}}) {
+    for (const Case c :
+         std::vector<Case>{{1280, 44100.0}, {640, 22050.0}, {100, 48000.0}, {4000, 44100.0}}) {
         SquareWaveSynth synth;
         synth.start(sequence({{c.count, 255, 60}}));
         std::vector<float> buffer(20000, 0.0f);
@@ -119,7 +127,8 @@ TEST(SquareWaveSynthTest, SquareWaveChangesSignAtTheTonesFrequency) {
             EXPECT_LT(std::fabs(static_cast<double>(changes[k] - changes[k - 1]) - halfPeriod), 1.0)
                 << "count " << c.count << " change " << k;
         }
-        const double average = static_cast<double>(changes.back() - changes.front()) / static_cast<double>(changes.size() - 1);
+        const double average = static_cast<double>(changes.back() - changes.front()) /
+                               static_cast<double>(changes.size() - 1);
         EXPECT_NEAR(average, halfPeriod, 0.02) << "count " << c.count;
     }
 }
@@ -136,7 +145,8 @@ TEST(SquareWaveSynthTest, OvershootCarriesIntoTheNextTone) {
 
     // Each tone starts where its share of the total time says, recognisable by its loudness.
     for (int64_t k = 1; k < 10; ++k) {
-        const auto boundary = static_cast<size_t>(std::ceil(static_cast<double>(k) * 44100.0 / 60.15));
+        const auto boundary =
+            static_cast<size_t>(std::ceil(static_cast<double>(k) * 44100.0 / 60.15));
         const float before = std::fabs(out[boundary - 1]);
         const float after = std::fabs(out[boundary]);
         EXPECT_NE(before, after) << "tone " << k << " starts at sample " << boundary;
@@ -165,7 +175,8 @@ TEST(SquareWaveSynthTest, MixAddsAndStopsAtTheEndOfTheSequence) {
     synth.mix(buffer.data(), 1000, 22254.54, 0.5f);
     for (size_t i = 0; i < buffer.size(); ++i) {
         if (i < 370) {
-            ASSERT_TRUE(buffer[i] == 0.5f || buffer[i] == 0.0f) << "sample " << i << " is " << buffer[i];
+            ASSERT_TRUE(buffer[i] == 0.5f || buffer[i] == 0.0f)
+                << "sample " << i << " is " << buffer[i];
         } else {
             ASSERT_EQ(buffer[i], 0.25f) << "sample " << i << " lies after the end";
         }

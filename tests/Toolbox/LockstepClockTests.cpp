@@ -13,7 +13,9 @@ using Event = LockstepClock::Event;
 
 Event move(int64_t tick, int64_t dh, int64_t dv) { return Event{tick, "move", 0, 0, dh, dv}; }
 Event click(int64_t tick, int64_t mods = 0) { return Event{tick, "click", 0, mods, 0, 0}; }
-Event key(int64_t tick, int64_t chr, int64_t mods = 0) { return Event{tick, "key", chr, mods, 0, 0}; }
+Event key(int64_t tick, int64_t chr, int64_t mods = 0) {
+    return Event{tick, "key", chr, mods, 0, 0};
+}
 
 struct Fixture {
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
@@ -25,15 +27,17 @@ TEST(LockstepClock, SortsByTickKeepingScriptOrderWithinATick) {
     std::vector<std::optional<HostEvent>> got;
     for (int i = 0; i < 5; ++i) got.push_back(clock.takeEvent(5));
     std::vector<std::optional<HostEvent>> expected = {
-        HostEvent::keyDown('d', 0, 0, false), HostEvent::mouseDown(0), HostEvent::keyDown('c', 0, 0, false),
-        HostEvent::keyDown('a', 0, 0, false), HostEvent::keyDown('b', 0, 0, false)};
+        HostEvent::keyDown('d', 0, 0, false), HostEvent::mouseDown(0),
+        HostEvent::keyDown('c', 0, 0, false), HostEvent::keyDown('a', 0, 0, false),
+        HostEvent::keyDown('b', 0, 0, false)};
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(clock.events.empty());
 }
 
 TEST(LockstepClock, TakeEventDeliversDueClicksAndKeysAndDropsTheRest) {
     LockstepClock clock(20, 3000,
-                        {click(2, 256), move(3, 5, 5), Event{3, "wiggle", 0, 0, 0, 0}, key(3, 0x141, 512), key(9, 'z')});
+                        {click(2, 256), move(3, 5, 5), Event{3, "wiggle", 0, 0, 0, 0},
+                         key(3, 0x141, 512), key(9, 'z')});
     EXPECT_EQ(clock.takeEvent(1), std::nullopt) << "nothing is due before tick 2";
     EXPECT_EQ(clock.events.size(), 5u);
     EXPECT_EQ(clock.takeEvent(2), HostEvent::mouseDown(256));
@@ -48,10 +52,10 @@ TEST(LockstepClock, TakeEventDeliversDueClicksAndKeysAndDropsTheRest) {
 TEST(LockstepClock, DueMovesAtTheFrontMoveTheRawMouseWithinTheScreen) {
     Fixture f;
     LockstepClock clock(1, 3000, {move(0, 1000, -1000), move(1, -2000, 2000), move(1, 5, -5)});
-    f.toolbox->announceTick(clock);   // tick 0
+    f.toolbox->announceTick(clock);  // tick 0
     EXPECT_EQ(f.toolbox->rawMouse, Point(511, 0));
     clock.calls = 1;
-    f.toolbox->announceTick(clock);   // tick 1: both moves, each clamped in turn
+    f.toolbox->announceTick(clock);  // tick 1: both moves, each clamped in turn
     EXPECT_EQ(f.toolbox->rawMouse, Point(5, 336));
     EXPECT_TRUE(clock.events.empty());
 }
@@ -85,14 +89,15 @@ TEST(LockstepClock, AnnouncesEachNewTickOnceAndStopsPastTheLimit) {
     std::vector<std::pair<int64_t, int64_t>> expected = {{0, 0}, {1, 3}, {2, 6}};
     EXPECT_EQ(ticks, expected);
     EXPECT_EQ(stops, 0) << "tick 2 is the limit itself";
-    f.toolbox->announceTick(clock);   // calls 9: tick 3
+    f.toolbox->announceTick(clock);  // calls 9: tick 3
     EXPECT_EQ(ticks.back(), (std::pair<int64_t, int64_t>{3, 9}));
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(clock.lastTick, 3);
 }
 
 TEST(LockstepClock, FlushDropsDueClicksAndKeysButKeepsMovesAndLaterEvents) {
-    LockstepClock clock(20, 3000, {click(1), move(1, 1, 1), key(2, 'x'), move(3, 2, 2), click(3), key(4, 'y')});
+    LockstepClock clock(
+        20, 3000, {click(1), move(1, 1, 1), key(2, 'x'), move(3, 2, 2), click(3), key(4, 'y')});
     clock.flushEvents(3);
     std::deque<Event> expected = {move(1, 1, 1), move(3, 2, 2), key(4, 'y')};
     EXPECT_EQ(clock.events, expected);
@@ -105,9 +110,11 @@ TEST(LockstepClock, EventFromJSONTakesDefaultsForMissingOrMistypedFields) {
     };
     const Case cases[] = {
         {R"({})", Event{}},
-        {R"({"tick": 7, "kind": "key", "char": 65, "mods": 256, "dh": -3, "dv": 4})", Event{7, "key", 65, 256, -3, 4}},
+        {R"({"tick": 7, "kind": "key", "char": 65, "mods": 256, "dh": -3, "dv": 4})",
+         Event{7, "key", 65, 256, -3, 4}},
         {R"({"tick": "7", "kind": 3, "char": null, "mods": [1], "dh": {}, "dv": true})", Event{}},
-        {R"({"tick": 5.0, "dh": 2.5, "dv": 1e300, "mods": 18446744073709551615})", Event{5, "", 0, 0, 0, 0}},
+        {R"({"tick": 5.0, "dh": 2.5, "dv": 1e300, "mods": 18446744073709551615})",
+         Event{5, "", 0, 0, 0, 0}},
         {R"({"tick": -9223372036854775808, "unknown": 1})", Event{INT64_MIN, "", 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -1,16 +1,16 @@
 // The Toolbox core: random numbers, event records, the raw mouse, ticks and waiting with and
 // without a lockstep clock, the sound volume, the save action and the audio render entry.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 
+#include <gtest/gtest.h>
+
 #include "FakeHost.h"
-#include "Toolbox/LockstepClock.h"
 #include "Resources/ResourceManager.h"
 #include "Sound/SoundKit.h"
 #include "Sound/SquareWaveSynth.h"
+#include "Toolbox/LockstepClock.h"
 #include "Toolbox/Toolbox.h"
 
 namespace {
@@ -19,7 +19,8 @@ struct Fixture {
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
     std::shared_ptr<Toolbox> toolbox = Toolbox::create(host, true);
 
-    std::shared_ptr<LockstepClock> attachClock(int64_t k = 20, std::vector<LockstepClock::Event> events = {}) {
+    std::shared_ptr<LockstepClock> attachClock(int64_t k = 20,
+                                               std::vector<LockstepClock::Event> events = {}) {
         toolbox->lockstep = std::make_shared<LockstepClock>(k, 3000, std::move(events));
         return toolbox->lockstep;
     }
@@ -30,7 +31,8 @@ struct Fixture {
 TEST(Toolbox, RandomFollowsTheMinimalStandardFromSeedOne) {
     Fixture f;
     EXPECT_EQ(f.toolbox->randSeed, 1);
-    const std::pair<int64_t, int64_t> expected[] = {{16807, 16807}, {15089, 282475249}, {-21287, 1622650073}};
+    const std::pair<int64_t, int64_t> expected[] = {
+        {16807, 16807}, {15089, 282475249}, {-21287, 1622650073}};
     for (const auto& [result, seed] : expected) {
         EXPECT_EQ(f.toolbox->random(), result);
         EXPECT_EQ(f.toolbox->randSeed, seed);
@@ -43,13 +45,13 @@ TEST(Toolbox, RandomFromGivenSeeds) {
     };
     const Case cases[] = {
         {0, 0, 0},
-        {32768, 0, 550731776},             // 0x20D38000: low half 0x8000 is given as 0
-        {-32768, 0, -550731776},           // the same from the negative side
-        {958682087, 0, 32768},             // seed 0x8000 itself
-        {-1, -16807, -16807},              // a negative seed keeps a non-positive remainder
-        {127773, -2837, 2147480811},       // a product just below the modulus
-        {130000, 5297, 37426353},          // a product past it
-        {INT64_MAX, -16806, 2147466842},   // a product past 64 bits wraps instead of failing
+        {32768, 0, 550731776},            // 0x20D38000: low half 0x8000 is given as 0
+        {-32768, 0, -550731776},          // the same from the negative side
+        {958682087, 0, 32768},            // seed 0x8000 itself
+        {-1, -16807, -16807},             // a negative seed keeps a non-positive remainder
+        {127773, -2837, 2147480811},      // a product just below the modulus
+        {130000, 5297, 37426353},         // a product past it
+        {INT64_MAX, -16806, 2147466842},  // a product past 64 bits wraps instead of failing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -65,7 +67,7 @@ TEST(Toolbox, RandomFromGivenSeeds) {
 TEST(Toolbox, NoEventGivesANullRecordAndIdlesOnce) {
     Fixture f;
     f.host->heldModifiers = Toolbox::shiftKey;
-    f.host->clock = 2.0;   // 2 s after construction: tick 120
+    f.host->clock = 2.0;  // 2 s after construction: tick 120
     f.toolbox->rawMouse = Point(300, 20);
     Toolbox::EventRecord event{99, 99, 99, Point(9, 9), 99};
     EXPECT_FALSE(f.toolbox->getNextEvent(Toolbox::everyEvent, event));
@@ -83,7 +85,8 @@ TEST(Toolbox, HostEventsBecomeEventRecords) {
         int64_t what, message, modifiers;
     };
     const Case cases[] = {
-        {HostEvent::keyDown('A', 0x26, Toolbox::cmdKey, false), Toolbox::keyDown, 0x2641, Toolbox::cmdKey | Toolbox::btnState},
+        {HostEvent::keyDown('A', 0x26, Toolbox::cmdKey, false), Toolbox::keyDown, 0x2641,
+         Toolbox::cmdKey | Toolbox::btnState},
         {HostEvent::keyDown(0xFF, 0x7F, 0, true), Toolbox::autoKey, 0x7FFF, Toolbox::btnState},
         {HostEvent::mouseDown(Toolbox::optionKey), Toolbox::mouseDown, 0, Toolbox::optionKey},
         {HostEvent::mouseDown(0), Toolbox::mouseDown, 0, 0},
@@ -104,14 +107,15 @@ TEST(Toolbox, HostEventsBecomeEventRecords) {
 
 TEST(Toolbox, UnderAClockEventsComeFromTheScriptAndEveryCallCounts) {
     Fixture f;
-    auto clock = f.attachClock(2, {{1, "click", 0, Toolbox::cmdKey, 0, 0}, {1, "move", 0, 0, 5, 0}});
+    auto clock =
+        f.attachClock(2, {{1, "click", 0, Toolbox::cmdKey, 0, 0}, {1, "move", 0, 0, 5, 0}});
     f.host->events.push_back(HostEvent::mouseDown(0));
     f.host->heldModifiers = Toolbox::shiftKey;
     Toolbox::EventRecord event;
-    EXPECT_FALSE(f.toolbox->getNextEvent(Toolbox::everyEvent, event));   // call 1, tick 0
+    EXPECT_FALSE(f.toolbox->getNextEvent(Toolbox::everyEvent, event));  // call 1, tick 0
     EXPECT_EQ(event.modifiers, Toolbox::btnState) << "the host's modifiers are not read";
     EXPECT_EQ(f.host->idleCount, 1);
-    EXPECT_TRUE(f.toolbox->getNextEvent(Toolbox::everyEvent, event));    // call 2, tick 1
+    EXPECT_TRUE(f.toolbox->getNextEvent(Toolbox::everyEvent, event));  // call 2, tick 1
     EXPECT_EQ(event.what, Toolbox::mouseDown);
     EXPECT_EQ(event.when, 1);
     EXPECT_EQ(event.modifiers, Toolbox::cmdKey);
@@ -130,7 +134,9 @@ TEST(Toolbox, FlushEventsGoesToTheHostOrTheClock) {
     EXPECT_TRUE(f.host->events.empty());
 
     using Event = LockstepClock::Event;
-    auto clock = f.attachClock(1, {{0, "key", 'a', 0, 0, 0}, {0, "move", 0, 0, 1, 1}, {0, "click", 0, 0, 0, 0},
+    auto clock = f.attachClock(1, {{0, "key", 'a', 0, 0, 0},
+                                   {0, "move", 0, 0, 1, 1},
+                                   {0, "click", 0, 0, 0, 0},
                                    {1, "click", 0, 0, 0, 0}});
     f.toolbox->flushEvents();
     std::deque<Event> expected = {{0, "move", 0, 0, 1, 1}, {1, "click", 0, 0, 0, 0}};
@@ -179,8 +185,8 @@ TEST(Toolbox, WallTicksCountFromConstruction) {
     auto host = std::make_shared<FakeHost>();
     host->clock = 100.0;
     auto toolbox = Toolbox::create(host, false);
-    const std::pair<double, int64_t> cases[] = {{100.0, 0}, {100.0166, 0}, {100.017, 1}, {101.0, 60}, {110.0, 601},
-                                                {99.99, 0}};
+    const std::pair<double, int64_t> cases[] = {{100.0, 0},  {100.0166, 0}, {100.017, 1},
+                                                {101.0, 60}, {110.0, 601},  {99.99, 0}};
     for (const auto& [now, tick] : cases) {
         host->clock = now;
         EXPECT_EQ(toolbox->currentTick(), tick) << now;
@@ -233,15 +239,19 @@ TEST(Toolbox, DelayUnannouncedLeavesTheNewTickAndItsMovesToTheNextCountedCall) {
     Fixture f;
     auto clock = f.attachClock(1, {LockstepClock::Event{5, "move", 0, 0, 3, 4}});
     std::vector<std::pair<int64_t, Point>> announced;
-    clock->onTick = [&](int64_t tick, int64_t) { announced.emplace_back(tick, f.toolbox->rawMouse); };
+    clock->onTick = [&](int64_t tick, int64_t) {
+        announced.emplace_back(tick, f.toolbox->rawMouse);
+    };
     f.toolbox->tickCount();  // tick 1
     f.toolbox->delayUnannounced(5, 0.001);
     EXPECT_EQ(f.toolbox->currentTick(), 6);
     EXPECT_EQ(announced.size(), 1u) << "the wait itself announces nothing";
-    EXPECT_EQ(f.toolbox->rawMouse, Point(Toolbox::centerH, Toolbox::centerV)) << "nor moves the mouse";
+    EXPECT_EQ(f.toolbox->rawMouse, Point(Toolbox::centerH, Toolbox::centerV))
+        << "nor moves the mouse";
     f.toolbox->tickCount();  // tick 7: announced with the move of tick 5 applied
     ASSERT_EQ(announced.size(), 2u);
-    EXPECT_EQ(announced[1], (std::pair<int64_t, Point>{7, Point(Toolbox::centerH + 3, Toolbox::centerV + 4)}));
+    EXPECT_EQ(announced[1],
+              (std::pair<int64_t, Point>{7, Point(Toolbox::centerH + 3, Toolbox::centerV + 4)}));
     EXPECT_TRUE(f.host->sleeps.empty());
 }
 
@@ -278,7 +288,8 @@ std::shared_ptr<Toolbox> playingToolbox(const std::shared_ptr<FakeHost>& host) {
     auto sound = std::make_shared<SoundKit::Sound>();
     sound->priority = 1;
     sound->loops = 1;
-    for (int64_t i = 0; i < SoundKit::frameLength; ++i) sound->samples.push_back(static_cast<uint8_t>(160 + i % 50));
+    for (int64_t i = 0; i < SoundKit::frameLength; ++i)
+        sound->samples.push_back(static_cast<uint8_t>(160 + i % 50));
     toolbox->soundKit->cache[500] = sound;
     toolbox->soundKit->sndInit();
     toolbox->soundKit->sndMode(1);
@@ -303,7 +314,8 @@ TEST(Toolbox, RenderAudioWritesTheMixerThenAddsTheSynthAtVolumeOverSeven) {
     reference->synth->mix(expected.data(), count, 44100.0, gain);
 
     EXPECT_EQ(got, expected);
-    EXPECT_NE(expected, mixerOnly) << "the synthesiser must be heard for this test to mean anything";
+    EXPECT_NE(expected, mixerOnly)
+        << "the synthesiser must be heard for this test to mean anything";
     EXPECT_NE(mixerOnly, std::vector<float>(count, 0.0f)) << "and so must the mixer";
 }
 

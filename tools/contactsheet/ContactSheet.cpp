@@ -32,7 +32,9 @@ RGBColor gameColour(const ResourceManager& resources, int64_t n) {
 // ---- Page ---------------------------------------------------------------------------------------
 
 Page::Page(bool color, const ResourceManager& resources)
-    : color(color), screen(std::make_shared<Screen>(color)), qd(std::make_shared<QuickDraw>(screen)) {
+    : color(color),
+      screen(std::make_shared<Screen>(color)),
+      qd(std::make_shared<QuickDraw>(screen)) {
     if (color) {
         std::vector<ColorSpec> table;
         for (int64_t n = 0; n < 16; ++n) table.push_back(ColorSpec{n, gameColour(resources, n)});
@@ -65,7 +67,8 @@ int64_t Page::drawNumber(int64_t n, Point at, int64_t scale, int64_t colour) {
             for (int64_t h = 0; h < 3; ++h) {
                 if (glyph[static_cast<size_t>(v * 3 + h)] != '#') continue;
                 const int64_t x = static_cast<int64_t>(k) * 4 + h;
-                bytes[static_cast<size_t>(v * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                bytes[static_cast<size_t>(v * rowBytes + x / 8)] |=
+                    static_cast<uint8_t>(0x80 >> (x % 8));
             }
         }
     }
@@ -98,7 +101,8 @@ void Sheet::write(Page& page, const std::string& name, int64_t scale) {
 
 std::vector<PageKind> pageKinds() {
     std::vector<PageKind> kinds = registry();
-    std::sort(kinds.begin(), kinds.end(), [](const PageKind& a, const PageKind& b) { return a.name < b.name; });
+    std::sort(kinds.begin(), kinds.end(),
+              [](const PageKind& a, const PageKind& b) { return a.name < b.name; });
     return kinds;
 }
 

@@ -16,8 +16,8 @@
 
 #include "Draw/Graphics.h"
 #include "Draw/QuickDraw.h"
-#include "Resources/ResourceManager.h"
 #include "Draw/Screen.h"
+#include "Resources/ResourceManager.h"
 
 // ---- Page ---------------------------------------------------------------------------------------
 

@@ -29,7 +29,8 @@ std::string pascalString(const ResourceManager& resources, int64_t id) {
     const auto r = resources.get("STR ", id);
     if (!r || r->data.empty()) return {};
     const size_t length = std::min<size_t>(r->data[0], r->data.size() - 1);
-    return std::string(r->data.begin() + 1, r->data.begin() + 1 + static_cast<std::ptrdiff_t>(length));
+    return std::string(r->data.begin() + 1,
+                       r->data.begin() + 1 + static_cast<std::ptrdiff_t>(length));
 }
 
 struct Text {
@@ -79,7 +80,8 @@ TextBits textBits(const FontManager& fonts, const Text& t, const std::string& s)
         b.bottom = std::max(b.bottom, p.v + 1);
     }
     b.top = std::min(b.top, -info.ascent);
-    const int64_t width = std::max<int64_t>(b.width(), 1), height = std::max<int64_t>(b.height(), 1);
+    const int64_t width = std::max<int64_t>(b.width(), 1),
+                  height = std::max<int64_t>(b.height(), 1);
     const int64_t rowBytes = (width + 15) / 16 * 2;
     std::vector<uint8_t> bytes(static_cast<size_t>(rowBytes * height), 0);
     for (const Point& p : r.ink) {
@@ -90,9 +92,11 @@ TextBits textBits(const FontManager& fonts, const Text& t, const std::string& s)
 }
 
 // Draws `s` `scale` times larger with its baseline start at `at`.
-void sayLarge(Page& page, const Text& t, Point at, const std::string& s, int64_t scale, int64_t colour) {
+void sayLarge(Page& page, const Text& t, Point at, const std::string& s, int64_t scale,
+              int64_t colour) {
     const TextBits tb = textBits(*page.qd->fonts, t, s);
-    page.drawBits(tb.bits, Point(at.h - tb.origin.h * scale, at.v - tb.origin.v * scale), scale, colour);
+    page.drawBits(tb.bits, Point(at.h - tb.origin.h * scale, at.v - tb.origin.v * scale), scale,
+                  colour);
 }
 
 // ---- character sets ---------------------------------------------------------------------------
@@ -117,29 +121,36 @@ void drawCharacterSets(Sheet& sheet) {
         const FontManager probe;
         const auto choice = probe.strike(s.font, s.size);
         if (!choice.strike || choice.strike->size != s.size) {
-            sheet.errors.push_back("no strike for font " + std::to_string(s.font) + " size " + std::to_string(s.size));
+            sheet.errors.push_back("no strike for font " + std::to_string(s.font) + " size " +
+                                   std::to_string(s.size));
             continue;
         }
         const FontStrike& f = *choice.strike;
         const int64_t scale = s.size <= 12 ? 2 : 1;
         const int64_t cellW = (f.widMax + 2) * scale + 2, cellH = f.fRectHeight * scale + 6;
-        const int64_t columns = std::min<int64_t>(16, (Screen::width - 2 * kMargin + 2) / (cellW + 2));
+        const int64_t columns =
+            std::min<int64_t>(16, (Screen::width - 2 * kMargin + 2) / (cellW + 2));
         const int64_t rows = (Screen::height - 26 - kMargin + 2) / (cellH + 2);
         int64_t pageNumber = 0;
         for (int64_t first = 0x20; first <= 0xFF; first += columns * rows) {
             Page page(true, sheet.resources);
             const int64_t last = std::min<int64_t>(0xFF, first + columns * rows - 1);
-            say(page, label, Point(kMargin, 16), s.label + ", " + std::to_string(first) + "-" + std::to_string(last), 0);
+            say(page, label, Point(kMargin, 16),
+                s.label + ", " + std::to_string(first) + "-" + std::to_string(last), 0);
             for (int64_t c = first; c <= last; ++c) {
                 const int64_t k = c - first;
-                const int64_t x = kMargin + (k % columns) * (cellW + 2), y = 24 + (k / columns) * (cellH + 2);
+                const int64_t x = kMargin + (k % columns) * (cellW + 2),
+                              y = 24 + (k / columns) * (cellH + 2);
                 const bool missing = f.glyphIndex(c) == f.lastChar - f.firstChar + 1;
                 frame(page, Rect(x, y, x + cellW, y + cellH), missing ? 1 : 8);
                 const Point base(x + 1 + (1 - f.kernMax) * scale, y + 3 + f.ascent * scale);
-                sayLarge(page, Text{s.font, s.size, Style()}, base, std::string(1, static_cast<char>(c)), scale, 0);
+                sayLarge(page, Text{s.font, s.size, Style()}, base,
+                         std::string(1, static_cast<char>(c)), scale, 0);
             }
-            sheet.write(page, "fonts-set-" + std::to_string(s.font) + "-" + std::to_string(s.size) + "-" +
-                                  std::to_string(++pageNumber), 2);
+            sheet.write(page,
+                        "fonts-set-" + std::to_string(s.font) + "-" + std::to_string(s.size) + "-" +
+                            std::to_string(++pageNumber),
+                        2);
         }
     }
 }
@@ -156,7 +167,8 @@ void drawAttractScreen(Sheet& sheet, bool color) {
 
     // The score bar: labels and values on baseline 12 of the 17-row bar.
     say(page, system, Point(barX, 12), "Score :", msc(res, 15));
-    say(page, system, Point(barX + 55 + 56 - widthOf(page, system, "1234560"), 12), "1234560", msc(res, 15));
+    say(page, system, Point(barX + 55 + 56 - widthOf(page, system, "1234560"), 12), "1234560",
+        msc(res, 15));
     say(page, system, Point(barX + 262, 12), "Wave:", msc(res, 16));
     say(page, system, Point(barX + 307 + 14 - widthOf(page, system, "40"), 12), "40", msc(res, 16));
     say(page, system, Point(barX + 325, 12), "Time:", msc(res, 17));
@@ -164,8 +176,10 @@ void drawAttractScreen(Sheet& sheet, bool color) {
     page.fill(Rect(0, 17, 512, 18), 8);  // where the bar ends
 
     // Title and credit (game port).
-    say(page, Text{2, 24, color ? Style::outline : Style()}, Point(20, kFieldTop + 20), "Vorlan", msc(res, 3));
-    say(page, Text{2, 12, Style::bold}, Point(280, kFieldTop + 20), "by the Vorlan team, 2026", msc(res, 5));
+    say(page, Text{2, 24, color ? Style::outline : Style()}, Point(20, kFieldTop + 20), "Vorlan",
+        msc(res, 3));
+    say(page, Text{2, 12, Style::bold}, Point(280, kFieldTop + 20), "by the Vorlan team, 2026",
+        msc(res, 5));
 
     // The instruction frame the hall of fame is drawn into: three grey borders around white
     // (game port rectangles moved down to screen rows). In black and white the white is the
@@ -173,7 +187,8 @@ void drawAttractScreen(Sheet& sheet, bool color) {
     const Rect rings[] = {Rect(0, 30, 512, 295), Rect(8, 38, 504, 287), Rect(16, 46, 496, 279)};
     for (int64_t k = 0; k < 3; ++k) {
         const Rect& r = rings[k];
-        if (color) page.fill(Rect(r.left, r.top + kFieldTop, r.right, r.bottom + kFieldTop), msc(res, k));
+        if (color)
+            page.fill(Rect(r.left, r.top + kFieldTop, r.right, r.bottom + kFieldTop), msc(res, k));
     }
     page.fill(Rect(24, 54 + kFieldTop, 488, 271 + kFieldTop), 0);
 
@@ -181,14 +196,16 @@ void drawAttractScreen(Sheet& sheet, bool color) {
     say(page, system, Point(150, 92), "The Vorlan Hall Of Fame :", msc(res, 7));
     say(page, Text{3, 9, Style::bold}, Point(32, 112), "Today's High Scores", msc(res, 8));
     say(page, Text{3, 9, Style::bold}, Point(32, 167), "All-Time High Scores", msc(res, 10));
-    const char* names[] = {"Zed", "(Anonymous)", "Marguerite Quill", "Jo", "Ada", "Kim", "Lee", "Max", "Ola"};
+    const char* names[] = {"Zed", "(Anonymous)", "Marguerite Quill", "Jo", "Ada", "Kim", "Lee",
+                           "Max", "Ola"};
     for (int64_t c = 0; c < 3; ++c) {
         for (int64_t r = 1; r <= 3; ++r) {
             const int64_t x0 = 151 * c, v = 129 + 11 * r - 14, rank = c * 3 + r;
             const int64_t colour = rank == 2 ? msc(res, 23) : msc(res, 9);
             const std::string rk = std::to_string(rank), score = std::to_string(98765 / rank);
             say(page, small, Point(x0 + 30 + 12 - widthOf(page, small, rk), v), rk + ")", colour);
-            say(page, small, Point(x0 + 45 + 44 - widthOf(page, small, score), v), score + " (" + std::to_string(41 - rank * 3) + ")", colour);
+            say(page, small, Point(x0 + 45 + 44 - widthOf(page, small, score), v),
+                score + " (" + std::to_string(41 - rank * 3) + ")", colour);
             Text name = small;
             if (rank == 2) name.face = Style::underline;
             if (rank == 5) name.face = Style::italic;
@@ -201,8 +218,10 @@ void drawAttractScreen(Sheet& sheet, bool color) {
     for (int64_t r = 1; r <= 3; ++r) {
         const int64_t v = 184 + 11 * r - 14;
         const std::string score = std::to_string(1234560 / r);
-        say(page, small, Point(30 + 12 - widthOf(page, small, std::to_string(r)), v), std::to_string(r) + ")", msc(res, 11));
-        say(page, small, Point(45 + 44 - widthOf(page, small, score), v), score + " (++)", msc(res, 11));
+        say(page, small, Point(30 + 12 - widthOf(page, small, std::to_string(r)), v),
+            std::to_string(r) + ")", msc(res, 11));
+        say(page, small, Point(45 + 44 - widthOf(page, small, score), v), score + " (++)",
+            msc(res, 11));
         say(page, small, Point(113, v), names[r + 2], msc(res, 11));
     }
 
@@ -217,7 +236,8 @@ void drawAttractScreen(Sheet& sheet, bool color) {
 
     // The prompt under the title, centred at v 316 of the game port.
     const std::string prompt = pascalString(res, 257);
-    say(page, system, Point(256 - widthOf(page, system, prompt) / 2, kFieldTop + 316), prompt, msc(res, 6));
+    say(page, system, Point(256 - widthOf(page, system, prompt) / 2, kFieldTop + 316), prompt,
+        msc(res, 6));
     sheet.write(page, color ? "fonts-attract-colour" : "fonts-attract-bw", 2);
 }
 
@@ -232,13 +252,17 @@ void drawGameScreens(Sheet& sheet, bool color) {
     const std::string demo = pascalString(res, 258);
     say(page, system, Point(256 - widthOf(page, system, demo) / 2, 30), demo, msc(res, 31));
 
-    say(page, Text{2, 18, Style()}, Point(10, 60), "Congratulations Player 1, you ranked number 30 in ", msc(res, 19));
+    say(page, Text{2, 18, Style()}, Point(10, 60),
+        "Congratulations Player 1, you ranked number 30 in ", msc(res, 19));
     say(page, Text{2, 18, Style()}, Point(100, 84), "the All-Time high score list.", msc(res, 19));
     say(page, system, Point(68, 108), "Please enter your name : ", msc(res, 20));
-    say(page, system, Point(68 + widthOf(page, system, "Please enter your name : "), 108), "Marguerite Quill", msc(res, 22));
+    say(page, system, Point(68 + widthOf(page, system, "Please enter your name : "), 108),
+        "Marguerite Quill", msc(res, 22));
 
-    say(page, display, Point(256 - widthOf(page, display, "Player 1 ready") / 2, 140), "Player 1 ready", msc(res, 25));
-    say(page, system, Point(256 - widthOf(page, system, "Click mouse to go") / 2, 160), "Click mouse to go", msc(res, 26));
+    say(page, display, Point(256 - widthOf(page, display, "Player 1 ready") / 2, 140),
+        "Player 1 ready", msc(res, 25));
+    say(page, system, Point(256 - widthOf(page, system, "Click mouse to go") / 2, 160),
+        "Click mouse to go", msc(res, 26));
 
     say(page, system, Point(170, 184), "Wave number 12 completed.", msc(res, 12));
     say(page, system, Point(190, 202), "Time taken : ", msc(res, 13));
@@ -250,7 +274,8 @@ void drawGameScreens(Sheet& sheet, bool color) {
     say(page, display, Point(196, 290), "Player 2", msc(res, 27));
 
     const std::string instructions = pascalString(res, 256);
-    say(page, system, Point(256 - widthOf(page, system, instructions) / 2, kFieldTop + 316), instructions, msc(res, 6));
+    say(page, system, Point(256 - widthOf(page, system, instructions) / 2, kFieldTop + 316),
+        instructions, msc(res, 6));
     sheet.write(page, color ? "fonts-screens-colour" : "fonts-screens-bw", 2);
 }
 
@@ -260,7 +285,8 @@ void drawGameScreens(Sheet& sheet, bool color) {
 void drawGameOver(Sheet& sheet, bool color) {
     Page page(color, sheet.resources);
     const ResourceManager& res = sheet.resources;
-    auto bits = std::make_shared<BitMap>(std::vector<uint8_t>(900, 0xFF), 0, 22, Rect(0, 0, 180, 40));
+    auto bits =
+        std::make_shared<BitMap>(std::vector<uint8_t>(900, 0xFF), 0, 22, Rect(0, 0, 180, 40));
     QuickDraw& qd = *page.qd;
     const std::shared_ptr<GrafPort> screenPort = qd.thePort;
     auto port = std::make_shared<GrafPort>(color);
@@ -296,7 +322,8 @@ void drawSmallTexts(Sheet& sheet) {
     sayLarge(page, Text{3, 9, Style::bold}, Point(kMargin, 205), "Today's High Scores", 4, 14);
     sayLarge(page, small, Point(kMargin, 250), "Lost ! 500 (Anonymous)", 4, 2);
     int64_t h = kMargin;
-    for (const auto& t : {Text{2, 12, Style()}, Text{2, 18, Style()}, Text{2, 24, Style()}, Text{152, 24, Style()}}) {
+    for (const auto& t : {Text{2, 12, Style()}, Text{2, 18, Style()}, Text{2, 24, Style()},
+                          Text{152, 24, Style()}}) {
         sayLarge(page, t, Point(h, 325), "0123456789", 1, 0);
         h += widthOf(page, t, "0123456789") + 16;
     }

@@ -32,7 +32,8 @@ void drawFrame(Page& page, const ResourceManager& resources) {
     port.pnSize = Point(2, 2);
     port.pnMode = Mode::patCopy;
     port.pnPat = Pattern::white;
-    const Rect bands[] = {fieldRect(30, 0, 295, 512), fieldRect(38, 8, 287, 504), fieldRect(46, 16, 279, 496)};
+    const Rect bands[] = {fieldRect(30, 0, 295, 512), fieldRect(38, 8, 287, 504),
+                          fieldRect(46, 16, 279, 496)};
     const Pattern patterns[] = {Pattern::dkGray, Pattern::gray, Pattern::ltGray};
     for (int64_t k = 0; k < 3; ++k) {
         if (page.color)
@@ -50,7 +51,8 @@ void drawFrame(Page& page, const ResourceManager& resources) {
     qd.frameRect(inner);
 }
 
-std::optional<std::vector<uint8_t>> picture(const ResourceManager& resources, int64_t n, bool color) {
+std::optional<std::vector<uint8_t>> picture(const ResourceManager& resources, int64_t n,
+                                            bool color) {
     if (color)
         if (const auto r = resources.get("PICT", n + 1000)) return r->data;
     if (const auto r = resources.get("PICT", n)) return r->data;
@@ -78,7 +80,9 @@ void makePicturePages(Sheet& sheet) {
             const int64_t height = word(6) - word(2), width = word(8) - word(4);
             const int64_t top = 162 - height / 2, left = 256 - width / 2;
             qd.drawPicture(*pict, fieldRect(top, left, top + height, left + width));
-            sheet.write(page, std::string(color ? "pictures-colour-" : "pictures-bw-") + std::to_string(n), 2);
+            sheet.write(
+                page, std::string(color ? "pictures-colour-" : "pictures-bw-") + std::to_string(n),
+                2);
         }
     }
 }

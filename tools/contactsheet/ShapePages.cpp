@@ -15,18 +15,18 @@
 
 namespace {
 
-constexpr int64_t kZoom = 4;        // shape pages draw every pixel as 4 x 4
-constexpr int64_t kMargin = 8;      // page edge to content
-constexpr int64_t kGap = 12;        // between shapes on a line
-constexpr int64_t kLabel = 12;      // label height above a shape (5-pixel digits at 2x, and space)
-constexpr int64_t kLineGap = 8;     // between lines
-constexpr int64_t kGroupGap = 16;   // extra space between groups on one line
-constexpr int64_t kFieldTop = 21;   // the play field starts below the 21-row score bar
+constexpr int64_t kZoom = 4;       // shape pages draw every pixel as 4 x 4
+constexpr int64_t kMargin = 8;     // page edge to content
+constexpr int64_t kGap = 12;       // between shapes on a line
+constexpr int64_t kLabel = 12;     // label height above a shape (5-pixel digits at 2x, and space)
+constexpr int64_t kLineGap = 8;    // between lines
+constexpr int64_t kGroupGap = 16;  // extra space between groups on one line
+constexpr int64_t kFieldTop = 21;  // the play field starts below the 21-row score bar
 
 struct Shape {
     int64_t id = 0;
     std::shared_ptr<BitMap> bits;
-    int64_t colour = 0;  // ShCl byte 1 & 15, 0 without a ShCl, as the game reads it
+    int64_t colour = 0;       // ShCl byte 1 & 15, 0 without a ShCl, as the game reads it
     bool opensGroup = false;  // laid out with extra space before it
 };
 
@@ -38,21 +38,23 @@ std::optional<Shape> shapeOf(const ResourceManager& resources, int64_t id) {
     Shape shape;
     shape.id = id;
     shape.bits = std::make_shared<BitMap>(r->data, 2, rowBytes, Rect(0, 0, width, height));
-    if (const auto c = resources.get("ShCl", id); c && c->data.size() >= 2) shape.colour = c->data[1] & 15;
+    if (const auto c = resources.get("ShCl", id); c && c->data.size() >= 2)
+        shape.colour = c->data[1] & 15;
     return shape;
 }
 
 // The groups, one per line: fixed groups first, then each nasty kind's distinct frames.
 std::vector<std::vector<int64_t>> shapeGroups(const ResourceManager& resources) {
-    std::vector<std::vector<int64_t>> groups = {{1, 2, 3}, {4, 5, 20, 55, 54}, {6, 7, 8}, {9, 10},
-                                                {12, 13, 14}, {17, 18, 23, 32}};
+    std::vector<std::vector<int64_t>> groups = {{1, 2, 3}, {4, 5, 20, 55, 54}, {6, 7, 8},
+                                                {9, 10},   {12, 13, 14},       {17, 18, 23, 32}};
     if (const auto nast = resources.get("NAST", 1)) {
         const auto& d = nast->data;
         for (size_t k = 0; (k + 1) * 10 <= d.size(); ++k) {
             std::vector<int64_t> frames;
             for (size_t f = 0; f < d[k * 10 + 3] && f < 6; ++f) {
                 const int64_t id = d[k * 10 + 4 + f];
-                if (id != 0 && std::find(frames.begin(), frames.end(), id) == frames.end()) frames.push_back(id);
+                if (id != 0 && std::find(frames.begin(), frames.end(), id) == frames.end())
+                    frames.push_back(id);
             }
             if (!frames.empty()) groups.push_back(frames);
         }
@@ -137,7 +139,8 @@ void drawScene(Sheet& sheet, bool color) {
     Page page(color, sheet.resources);
     const ResourceManager& res = sheet.resources;
     auto put = [&](int64_t id, int64_t v, int64_t h, bool inField = true) {
-        if (const auto s = shapeOf(res, id)) page.drawBits(*s->bits, Point(h, v + (inField ? kFieldTop : 0)), 1, s->colour);
+        if (const auto s = shapeOf(res, id))
+            page.drawBits(*s->bits, Point(h, v + (inField ? kFieldTop : 0)), 1, s->colour);
     };
     const int64_t barX = 57;
 
@@ -156,7 +159,8 @@ void drawScene(Sheet& sheet, bool color) {
     put(10, 130, 480);
 
     // Items: crystals, mines, a bomb pick-up; the ship with two shots.
-    const int64_t crystals[][2] = {{40, 60}, {70, 180}, {45, 300}, {90, 420}, {200, 80}, {230, 330}, {260, 200}, {180, 440}};
+    const int64_t crystals[][2] = {{40, 60},  {70, 180},  {45, 300},  {90, 420},
+                                   {200, 80}, {230, 330}, {260, 200}, {180, 440}};
     for (const auto& c : crystals) put(4, c[0], c[1]);
     put(5, 120, 120);
     put(5, 250, 400);
@@ -167,9 +171,10 @@ void drawScene(Sheet& sheet, bool color) {
     put(2, 128, 284);
 
     // One of each nasty kind, in its first frame, with its bullets beside it.
-    const int64_t nasties[][3] = {{11, 30, 100}, {15, 20, 200}, {16, 30, 360}, {19, 120, 40}, {21, 110, 330},
-                                  {22, 190, 300}, {24, 170, 130}, {27, 260, 40}, {31, 270, 460}, {33, 60, 460},
-                                  {52, 210, 230}, {56, 280, 120}, {39, 140, 400}};
+    const int64_t nasties[][3] = {{11, 30, 100},  {15, 20, 200},  {16, 30, 360},  {19, 120, 40},
+                                  {21, 110, 330}, {22, 190, 300}, {24, 170, 130}, {27, 260, 40},
+                                  {31, 270, 460}, {33, 60, 460},  {52, 210, 230}, {56, 280, 120},
+                                  {39, 140, 400}};
     for (const auto& n : nasties) put(n[0], n[1], n[2]);
     put(18, 34, 230);
     put(17, 56, 372);
@@ -183,7 +188,8 @@ void drawScene(Sheet& sheet, bool color) {
     put(14, 262, 334);
     for (int64_t i = 1; i <= 16; ++i) {
         const double x = double(i - 1) * 6.2831 * 0.0625;
-        put(54, 230 + int64_t(std::trunc(std::sin(x) * 21 * 1.6)), 380 + int64_t(std::trunc(std::cos(x) * 21 * 1.6)));
+        put(54, 230 + int64_t(std::trunc(std::sin(x) * 21 * 1.6)),
+            380 + int64_t(std::trunc(std::cos(x) * 21 * 1.6)));
     }
     sheet.write(page, color ? "shapes-in-play-colour" : "shapes-in-play-bw", 2);
 }

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure) {
-        std::fprintf(stderr, "contactsheet: cannot create %s: %s\n", folder.c_str(), failure.message().c_str());
+        std::fprintf(stderr, "contactsheet: cannot create %s: %s\n", folder.c_str(),
+                     failure.message().c_str());
         return 1;
     }
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     for (const PageKind& kind : pageKinds()) {
         if (wanted.empty() || wanted.count(kind.name)) kind.make(sheet);
     }
-    for (const std::string& error : sheet.errors) std::fprintf(stderr, "contactsheet: %s\n", error.c_str());
+    for (const std::string& error : sheet.errors)
+        std::fprintf(stderr, "contactsheet: %s\n", error.c_str());
     return sheet.errors.empty() ? 0 : 1;
 }

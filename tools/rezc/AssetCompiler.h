@@ -43,4 +43,5 @@ void writeOutputs(const std::filesystem::path& folder, const std::vector<OutputF
 // Writes `bytes` to `path`, creating its folder when missing, unless the file already holds
 // exactly them: an unchanged output keeps its time stamp, so nothing that depends on it is
 // built again.
-void writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, Diagnostics& diagnostics);
+void writeIfChanged(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                    Diagnostics& diagnostics);

@@ -4,8 +4,8 @@
 // Mac OS Roman (ENCODING 0-255 is the byte the game draws), and says where it goes with one of
 // two properties of its own:
 //
-//   VORLAN_RESOURCE 268          FONT 268 in the app image (font 268 / 128 = 2, size 268 % 128 = 12)
-//   VORLAN_RECORD "chicago12"    one of the raw font records the text code installs directly
+//   VORLAN_RESOURCE 268          FONT 268 in the app image (font 268 / 128 = 2, size 268 % 128 =
+//   12) VORLAN_RECORD "chicago12"    one of the raw font records the text code installs directly
 //
 // The glyph that DEFAULT_CHAR names becomes the missing-character glyph; it is not a character
 // of its own (its byte, usually 0, draws the same glyph as every other missing byte).
@@ -42,7 +42,8 @@ namespace {
 // a bare word. Absent when a quoted string is not closed.
 std::optional<std::string> propertyValue(std::string_view rest) {
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+        rest.remove_suffix(1);
     if (rest.empty() || rest.front() != '"') return std::string(rest);
     std::string value;
     for (size_t i = 1; i < rest.size(); ++i) {
@@ -62,7 +63,7 @@ struct Glyph {
     std::string name;
     int64_t line = 0;  // of STARTCHAR
     int64_t encoding = -1;
-    std::optional<int64_t> advance;  // DWIDTH x
+    std::optional<int64_t> advance;                           // DWIDTH x
     int64_t width = 0, height = 0, xOffset = 0, yOffset = 0;  // BBX
     std::vector<std::vector<uint8_t>> rows;  // top row first, one byte (0 or 1) a pixel
 };
@@ -81,7 +82,8 @@ struct Face {
 
 class BdfReader {
 public:
-    BdfReader(const SourceFile& source, Diagnostics& diagnostics) : source_(source), diagnostics_(diagnostics) {}
+    BdfReader(const SourceFile& source, Diagnostics& diagnostics)
+        : source_(source), diagnostics_(diagnostics) {}
 
     // Reads the whole file; absent after any error (every error is reported).
     std::optional<Face> read() {
@@ -102,13 +104,15 @@ public:
             switch (state) {
                 case State::start:
                     if (key != "STARTFONT") return fail("a BDF file starts with STARTFONT");
-                    if (w.size() != 2 || (w[1] != "2.1" && w[1] != "2.2")) return fail("only BDF 2.1 and 2.2 are read");
+                    if (w.size() != 2 || (w[1] != "2.1" && w[1] != "2.2"))
+                        return fail("only BDF 2.1 and 2.2 are read");
                     state = State::header;
                     break;
                 case State::header:
                     if (key == "STARTPROPERTIES") {
                         const auto n = w.size() == 2 ? integer(w[1]) : std::nullopt;
-                        if (!n || *n < 0) return fail("STARTPROPERTIES takes the number of properties");
+                        if (!n || *n < 0)
+                            return fail("STARTPROPERTIES takes the number of properties");
                         propertiesLeft = *n;
                         state = State::properties;
                     } else if (key == "CHARS") {
@@ -118,7 +122,8 @@ public:
                         face_.charsLine = line_;
                     } else if (key == "DWIDTH") {
                         fontAdvance = advanceOf(w);
-                        if (!fontAdvance) return fail("DWIDTH takes two numbers, the advance and 0");
+                        if (!fontAdvance)
+                            return fail("DWIDTH takes two numbers, the advance and 0");
                     } else if (key == "STARTCHAR") {
                         if (face_.declaredChars < 0) return fail("glyphs before CHARS");
                         glyph = Glyph{};
@@ -136,15 +141,18 @@ public:
                     break;
                 case State::properties:
                     if (key == "ENDPROPERTIES") {
-                        if (propertiesLeft != 0) return fail("STARTPROPERTIES counted a different number of properties");
+                        if (propertiesLeft != 0)
+                            return fail("STARTPROPERTIES counted a different number of properties");
                         state = State::header;
                         break;
                     }
-                    if (auto value = propertyValue(line.substr(static_cast<size_t>(key.data() - line.data()) + key.size()))) {
+                    if (auto value = propertyValue(line.substr(
+                            static_cast<size_t>(key.data() - line.data()) + key.size()))) {
                         face_.properties[std::string(key)] = Property{std::move(*value), line_};
                         --propertiesLeft;
                     } else {
-                        return fail("property " + std::string(key) + " has an unclosed quoted value");
+                        return fail("property " + std::string(key) +
+                                    " has an unclosed quoted value");
                     }
                     break;
                 case State::glyph:
@@ -157,21 +165,23 @@ public:
                     break;
                 case State::bitmap:
                     if (key == "ENDCHAR")
-                        return fail("glyph '" + glyph.name + "' has " + std::to_string(glyph.rows.size()) +
+                        return fail("glyph '" + glyph.name + "' has " +
+                                    std::to_string(glyph.rows.size()) +
                                     " bitmap rows, its BBX says " + std::to_string(glyph.height));
                     if (!bitmapRow(glyph, w)) return std::nullopt;
-                    if (static_cast<int64_t>(glyph.rows.size()) == glyph.height) state = State::glyph;
+                    if (static_cast<int64_t>(glyph.rows.size()) == glyph.height)
+                        state = State::glyph;
                     break;
-                case State::end:
-                    return fail("text after ENDFONT");
+                case State::end: return fail("text after ENDFONT");
             }
         }
         if (failed_) return std::nullopt;
-        if (state != State::end) return fail(state == State::start ? "empty file" : "the file ends before ENDFONT");
+        if (state != State::end)
+            return fail(state == State::start ? "empty file" : "the file ends before ENDFONT");
         if (face_.declaredChars != static_cast<int64_t>(face_.glyphs.size())) {
             line_ = face_.charsLine;
-            return fail("CHARS says " + std::to_string(face_.declaredChars) + " glyphs, the file holds " +
-                        std::to_string(face_.glyphs.size()));
+            return fail("CHARS says " + std::to_string(face_.declaredChars) +
+                        " glyphs, the file holds " + std::to_string(face_.glyphs.size()));
         }
         return std::move(face_);
     }
@@ -203,11 +213,14 @@ private:
             glyph.encoding = *e;
         } else if (key == "DWIDTH") {
             glyph.advance = advanceOf(w);
-            if (!glyph.advance) return refuse("DWIDTH takes two numbers, the advance and 0 (text runs left to right)");
+            if (!glyph.advance)
+                return refuse(
+                    "DWIDTH takes two numbers, the advance and 0 (text runs left to right)");
         } else if (key == "BBX") {
             std::optional<int64_t> v[4];
             for (size_t k = 0; k < 4; ++k) v[k] = w.size() == 5 ? integer(w[k + 1]) : std::nullopt;
-            if (!v[0] || !v[1] || !v[2] || !v[3] || *v[0] < 0 || *v[1] < 0 || *v[0] > 255 || *v[1] > 255)
+            if (!v[0] || !v[1] || !v[2] || !v[3] || *v[0] < 0 || *v[1] < 0 || *v[0] > 255 ||
+                *v[1] > 255)
                 return refuse("BBX takes width and height (0-255) and the x and y offsets");
             glyph.width = *v[0];
             glyph.height = *v[1];
@@ -232,16 +245,19 @@ private:
         const std::string_view hex = w[0];
         const size_t digits = static_cast<size_t>((glyph.width + 7) / 8 * 2);
         if (w.size() != 1 || hex.size() < digits)
-            return refuse("glyph '" + glyph.name + "': a bitmap row needs " + std::to_string(digits) +
-                         " hex digits (BBX height " + std::to_string(glyph.height) + ")");
+            return refuse("glyph '" + glyph.name + "': a bitmap row needs " +
+                          std::to_string(digits) + " hex digits (BBX height " +
+                          std::to_string(glyph.height) + ")");
         std::vector<uint8_t> row(static_cast<size_t>(glyph.width), 0);
         for (size_t k = 0; k < hex.size(); ++k) {
             const char c = hex[k];
-            const int nibble = c >= '0' && c <= '9' ? c - '0'
+            const int nibble = c >= '0' && c <= '9'   ? c - '0'
                                : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                       : -1;
-            if (nibble < 0) return refuse("glyph '" + glyph.name + "': '" + std::string(hex) + "' is not a hex row");
+            if (nibble < 0)
+                return refuse("glyph '" + glyph.name + "': '" + std::string(hex) +
+                              "' is not a hex row");
             for (int b = 0; b < 4; ++b) {
                 const size_t x = k * 4 + static_cast<size_t>(b);
                 if (x < row.size()) row[x] = static_cast<uint8_t>((nibble >> (3 - b)) & 1);
@@ -269,7 +285,8 @@ struct Placed {
 
 class RecordBuilder {
 public:
-    RecordBuilder(const SourceFile& source, Diagnostics& diagnostics) : source_(source), diagnostics_(diagnostics) {}
+    RecordBuilder(const SourceFile& source, Diagnostics& diagnostics)
+        : source_(source), diagnostics_(diagnostics) {}
 
     std::optional<std::vector<uint8_t>> build(const Face& face) {
         const auto ascent = metric(face, "FONT_ASCENT");
@@ -277,14 +294,16 @@ public:
         const auto defaultChar = metric(face, "DEFAULT_CHAR");
         if (!ascent || !descent || !defaultChar) return std::nullopt;
         if (*ascent + *descent < 1 || *ascent + *descent > 255)
-            return fail(face.properties.at("FONT_ASCENT").line, "the font's ascent and descent must add up to 1-255 rows");
+            return fail(face.properties.at("FONT_ASCENT").line,
+                        "the font's ascent and descent must add up to 1-255 rows");
 
         const Glyph* missing = nullptr;
         std::map<int64_t, const Glyph*> characters;
         for (const Glyph& g : face.glyphs) {
             if (g.encoding < 0) continue;  // unencoded glyphs have no byte to draw them
             if (g.encoding > 255)
-                return fail(g.line, "glyph '" + g.name + "' has encoding " + std::to_string(g.encoding) +
+                return fail(g.line, "glyph '" + g.name + "' has encoding " +
+                                        std::to_string(g.encoding) +
                                         ", outside Mac OS Roman's 0-255");
             if (g.encoding == *defaultChar) {
                 missing = &g;
@@ -295,8 +314,11 @@ public:
         }
         if (!missing)
             return fail(face.properties.at("DEFAULT_CHAR").line,
-                        "DEFAULT_CHAR " + std::to_string(*defaultChar) + " names no glyph (it is the missing-character glyph)");
-        if (characters.empty()) return fail(face.charsLine, "the font has no characters besides its missing-character glyph");
+                        "DEFAULT_CHAR " + std::to_string(*defaultChar) +
+                            " names no glyph (it is the missing-character glyph)");
+        if (characters.empty())
+            return fail(face.charsLine,
+                        "the font has no characters besides its missing-character glyph");
 
         // Place every glyph: trim blank columns, check it stays inside the cell.
         std::map<int64_t, Placed> placed;
@@ -314,17 +336,21 @@ public:
                     last = std::max(last, c);
                     inked = true;
                 }
-                const int64_t above = g.yOffset + g.height - r;  // rows above the baseline, this one included
+                const int64_t above =
+                    g.yOffset + g.height - r;  // rows above the baseline, this one included
                 if (inked && (above > *ascent || above <= -*descent)) {
                     ok = false;
-                    fail(g.line, "glyph '" + g.name + "' has ink " + (above > *ascent ? "above the ascent" : "below the descent") +
-                                     " (FONT_ASCENT " + std::to_string(*ascent) + ", FONT_DESCENT " + std::to_string(*descent) + ")");
+                    fail(g.line, "glyph '" + g.name + "' has ink " +
+                                     (above > *ascent ? "above the ascent" : "below the descent") +
+                                     " (FONT_ASCENT " + std::to_string(*ascent) +
+                                     ", FONT_DESCENT " + std::to_string(*descent) + ")");
                     break;
                 }
             }
             if (*g.advance < 0 || *g.advance > 255) {
                 ok = false;
-                fail(g.line, "glyph '" + g.name + "' advances " + std::to_string(*g.advance) + " pixels; a record holds 0-255");
+                fail(g.line, "glyph '" + g.name + "' advances " + std::to_string(*g.advance) +
+                                 " pixels; a record holds 0-255");
             }
             if (last >= first) {
                 p.firstColumn = first;
@@ -353,7 +379,8 @@ public:
             const int64_t offset = p.columns == 0 ? 0 : p.left - kernMax;
             const int64_t entry = offset << 8 | *p.glyph->advance;
             if (offset > 255 || entry == 0xFFFF) {
-                fail(p.glyph->line, "glyph '" + p.glyph->name + "' lies too far right of the font's leftmost ink");
+                fail(p.glyph->line,
+                     "glyph '" + p.glyph->name + "' lies too far right of the font's leftmost ink");
                 return std::nullopt;
             }
             return entry;
@@ -365,7 +392,8 @@ public:
         const int64_t height = *ascent + *descent;
         const int64_t owTableWords = 5 + rowWords * height + count;  // from offset 16 to the table
         if (strikeWidth > 0xFFFF || owTableWords > 0xFFFF)
-            return fail(face.charsLine, "the font's strike is too wide for a record (" + std::to_string(strikeWidth) + " columns)");
+            return fail(face.charsLine, "the font's strike is too wide for a record (" +
+                                            std::to_string(strikeWidth) + " columns)");
 
         std::vector<uint8_t> strike(static_cast<size_t>(rowWords * 2 * height), 0);
         std::vector<int64_t> loc, ow;
@@ -374,11 +402,14 @@ public:
             loc.push_back(column);
             const Glyph& g = *p.glyph;
             for (int64_t r = 0; r < g.height; ++r) {
-                const int64_t row = *ascent - (g.yOffset + g.height - r);  // strike row 0 is the top of the ascent
+                const int64_t row =
+                    *ascent - (g.yOffset + g.height - r);  // strike row 0 is the top of the ascent
                 for (int64_t c = 0; c < p.columns; ++c) {
-                    if (!g.rows[static_cast<size_t>(r)][static_cast<size_t>(p.firstColumn + c)]) continue;
+                    if (!g.rows[static_cast<size_t>(r)][static_cast<size_t>(p.firstColumn + c)])
+                        continue;
                     const int64_t x = column + c;
-                    strike[static_cast<size_t>(row * rowWords * 2 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                    strike[static_cast<size_t>(row * rowWords * 2 + x / 8)] |=
+                        static_cast<uint8_t>(0x80 >> (x % 8));
                 }
             }
             column += p.columns;
@@ -457,10 +488,12 @@ void compileBdf(const SourceFile& source, ImageSet& images, Diagnostics& diagnos
 
     const auto resource = face->properties.find("VORLAN_RESOURCE");
     const auto record = face->properties.find("VORLAN_RECORD");
-    const bool toResource = resource != face->properties.end(), toRecord = record != face->properties.end();
+    const bool toResource = resource != face->properties.end(),
+               toRecord = record != face->properties.end();
     if (toResource == toRecord) {
         diagnostics.error(source.name, 0,
-                          "a font names where it goes with exactly one of VORLAN_RESOURCE (a FONT id) and VORLAN_RECORD (a raw record)");
+                          "a font names where it goes with exactly one of VORLAN_RESOURCE (a FONT "
+                          "id) and VORLAN_RECORD (a raw record)");
         return;
     }
     std::optional<int64_t> id;
@@ -483,6 +516,7 @@ void compileBdf(const SourceFile& source, ImageSet& images, Diagnostics& diagnos
         images.add(Image::app, Resource("FONT", *id, std::nullopt, std::move(*bytes)), source.name,
                    resource->second.line, diagnostics);
     } else {
-        images.setFontRecord(record->second.value, std::move(*bytes), source.name, record->second.line, diagnostics);
+        images.setFontRecord(record->second.value, std::move(*bytes), source.name,
+                             record->second.line, diagnostics);
     }
 }

@@ -45,8 +45,8 @@ namespace {
 struct Token {
     enum class Kind { word, string, chars };
     Kind kind = Kind::word;
-    std::string text;             // as written (without quotes), for messages and words
-    std::vector<uint8_t> bytes;   // string and chars: the Mac OS Roman bytes
+    std::string text;            // as written (without quotes), for messages and words
+    std::vector<uint8_t> bytes;  // string and chars: the Mac OS Roman bytes
 };
 
 struct LineError {
@@ -56,7 +56,8 @@ struct LineError {
 // Splits a line into tokens, and sets `comment` to the comment's text (after the "#", trimmed;
 // empty when there is none). Returns an error for an unterminated quote, a bad escape or text
 // that Mac OS Roman cannot hold.
-std::optional<LineError> tokenize(std::string_view line, std::vector<Token>& tokens, std::string& comment) {
+std::optional<LineError> tokenize(std::string_view line, std::vector<Token>& tokens,
+                                  std::string& comment) {
     comment.clear();
     size_t i = 0;
     while (i < line.size()) {
@@ -97,11 +98,14 @@ std::optional<LineError> tokenize(std::string_view line, std::vector<Token>& tok
                     } else if (e == 'x') {
                         if (i + 3 >= line.size()) return LineError{"\\x needs two hex digits"};
                         int value = 0;
-                        const auto result = std::from_chars(line.data() + i + 2, line.data() + i + 4, value, 16);
+                        const auto result =
+                            std::from_chars(line.data() + i + 2, line.data() + i + 4, value, 16);
                         if (result.ec != std::errc() || result.ptr != line.data() + i + 4) {
                             return LineError{"\\x needs two hex digits"};
                         }
-                        if (!flush()) return LineError{"text \"" + token.text + "\" has a character Mac OS Roman lacks"};
+                        if (!flush())
+                            return LineError{"text \"" + token.text +
+                                             "\" has a character Mac OS Roman lacks"};
                         token.bytes.push_back(static_cast<uint8_t>(value));
                         token.text.append(line.substr(i, 4));
                         i += 4;
@@ -115,12 +119,13 @@ std::optional<LineError> tokenize(std::string_view line, std::vector<Token>& tok
                 ++i;
             }
             if (!closed) return LineError{std::string("unterminated ") + quote};
-            if (!flush()) return LineError{"text \"" + token.text + "\" has a character Mac OS Roman lacks"};
+            if (!flush())
+                return LineError{"text \"" + token.text + "\" has a character Mac OS Roman lacks"};
             tokens.push_back(std::move(token));
         } else {
             Token token;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#' &&
-                   line[i] != '"' && line[i] != '\'') {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '#' && line[i] != '"' && line[i] != '\'') {
                 token.text.push_back(line[i++]);
             }
             tokens.push_back(std::move(token));
@@ -134,8 +139,8 @@ std::optional<LineError> tokenize(std::string_view line, std::vector<Token>& tok
 struct FieldType {
     enum class Base { byte, word, longWord, pstring, text, hex };
     Base base = Base::byte;
-    int64_t fixed = -1;   // pstring(N), text(N): the field's total size; -1 = as long as the value
-    int64_t count = 1;    // TYPE[N]: items in the array
+    int64_t fixed = -1;  // pstring(N), text(N): the field's total size; -1 = as long as the value
+    int64_t count = 1;   // TYPE[N]: items in the array
     bool array = false;
 };
 
@@ -172,9 +177,9 @@ std::optional<FieldType> parseType(std::string_view text) {
         name = text.substr(0, open);
     }
     static const std::map<std::string_view, FieldType::Base> bases = {
-        {"byte", FieldType::Base::byte},       {"word", FieldType::Base::word},
-        {"long", FieldType::Base::longWord},   {"pstring", FieldType::Base::pstring},
-        {"text", FieldType::Base::text},       {"hex", FieldType::Base::hex},
+        {"byte", FieldType::Base::byte},     {"word", FieldType::Base::word},
+        {"long", FieldType::Base::longWord}, {"pstring", FieldType::Base::pstring},
+        {"text", FieldType::Base::text},     {"hex", FieldType::Base::hex},
     };
     const auto found = bases.find(name);
     if (found == bases.end()) return std::nullopt;
@@ -187,7 +192,8 @@ std::optional<FieldType> parseType(std::string_view text) {
         type.count = *bracket;
     }
     if (paren) {
-        if (type.base != FieldType::Base::pstring && type.base != FieldType::Base::text) return std::nullopt;
+        if (type.base != FieldType::Base::pstring && type.base != FieldType::Base::text)
+            return std::nullopt;
         type.fixed = *paren;
     }
     return type;
@@ -203,13 +209,15 @@ int64_t widthOf(FieldType::Base base) {
 }
 
 // Appends one item of `type` made from `value`.
-std::optional<LineError> emit(const FieldType& type, const Token& value, std::vector<uint8_t>& out) {
+std::optional<LineError> emit(const FieldType& type, const Token& value,
+                              std::vector<uint8_t>& out) {
     const int64_t width = widthOf(type.base);
     if (width > 0) {
         int64_t number = 0;
         if (value.kind == Token::Kind::chars) {
             if (static_cast<int64_t>(value.bytes.size()) != width) {
-                return LineError{"'" + value.text + "' is not " + std::to_string(width) + " characters"};
+                return LineError{"'" + value.text + "' is not " + std::to_string(width) +
+                                 " characters"};
             }
             for (uint8_t b : value.bytes) number = (number << 8) | b;
         } else if (value.kind == Token::Kind::word) {
@@ -223,9 +231,11 @@ std::optional<LineError> emit(const FieldType& type, const Token& value, std::ve
         const int64_t lowest = -(int64_t{1} << (bits - 1));
         const int64_t highest = (int64_t{1} << bits) - 1;
         if (number < lowest || number > highest) {
-            return LineError{"value " + value.text + " does not fit in " + std::to_string(width) + " byte(s)"};
+            return LineError{"value " + value.text + " does not fit in " + std::to_string(width) +
+                             " byte(s)"};
         }
-        for (int64_t k = width - 1; k >= 0; --k) out.push_back(static_cast<uint8_t>(u8(number >> (8 * k))));
+        for (int64_t k = width - 1; k >= 0; --k)
+            out.push_back(static_cast<uint8_t>(u8(number >> (8 * k))));
         return std::nullopt;
     }
     if (type.base == FieldType::Base::hex) {
@@ -243,19 +253,22 @@ std::optional<LineError> emit(const FieldType& type, const Token& value, std::ve
         }
         return std::nullopt;
     }
-    if (value.kind != Token::Kind::string) return LineError{"a \"quoted\" text was expected, not " + value.text};
+    if (value.kind != Token::Kind::string)
+        return LineError{"a \"quoted\" text was expected, not " + value.text};
     const int64_t length = static_cast<int64_t>(value.bytes.size());
     if (type.base == FieldType::Base::pstring) {
         const int64_t limit = type.fixed > 0 ? type.fixed - 1 : 255;
         if (length > limit) {
-            return LineError{"\"" + value.text + "\" is longer than " + std::to_string(limit) + " bytes"};
+            return LineError{"\"" + value.text + "\" is longer than " + std::to_string(limit) +
+                             " bytes"};
         }
         out.push_back(static_cast<uint8_t>(length));
         out.insert(out.end(), value.bytes.begin(), value.bytes.end());
         for (int64_t k = length + 1; k < type.fixed; ++k) out.push_back(0);
     } else {
         if (type.fixed > 0 && length > type.fixed) {
-            return LineError{"\"" + value.text + "\" is longer than " + std::to_string(type.fixed) + " bytes"};
+            return LineError{"\"" + value.text + "\" is longer than " + std::to_string(type.fixed) +
+                             " bytes"};
         }
         out.insert(out.end(), value.bytes.begin(), value.bytes.end());
         for (int64_t k = length; k < type.fixed; ++k) out.push_back(0);
@@ -272,7 +285,7 @@ struct RecordField {
 
 struct RecordLayout {
     std::vector<RecordField> fields;
-    int64_t size = -1;   // the declared size, checked at every use; -1 = not declared
+    int64_t size = -1;  // the declared size, checked at every use; -1 = not declared
     int64_t line = 0;
 };
 
@@ -281,7 +294,7 @@ struct OpenResource {
     Image image = Image::app;
     int64_t size = -1;
     int64_t line = 0;
-    int64_t items = 0;   // written so far: one per value of a field line, one per record
+    int64_t items = 0;  // written so far: one per value of a field line, one per record
 };
 
 // The "names" line in force: the group labels go to, and whether a label on a record or field
@@ -316,26 +329,31 @@ private:
         std::vector<Token> tokens;
         std::string comment;
         if (const auto problem = tokenize(line, tokens, comment)) return error(problem->message);
-        // Labels are read apart from the rest of the line, which compiles as if they were not there.
+        // Labels are read apart from the rest of the line, which compiles as if they were not
+        // there.
         std::vector<std::string> labels;
         for (auto it = tokens.begin(); it != tokens.end();) {
             if (it->kind != Token::Kind::word || !isLabel(it->text)) {
                 ++it;
                 continue;
             }
-            if (const auto problem = labelProblem(it->text)) error(*problem);
-            else labels.push_back(it->text.substr(1));
+            if (const auto problem = labelProblem(it->text))
+                error(*problem);
+            else
+                labels.push_back(it->text.substr(1));
             it = tokens.erase(it);
         }
         if (tokens.empty()) {
-            if (!labels.empty()) error("a label stands on the line of the resource, record or field it names");
+            if (!labels.empty())
+                error("a label stands on the line of the resource, record or field it names");
             return;
         }
         const Token& first = tokens.front();
-        if (first.kind != Token::Kind::word) return error("a line starts with a keyword, a type or a record name");
+        if (first.kind != Token::Kind::word)
+            return error("a line starts with a keyword, a type or a record name");
         const std::string& keyword = first.text;
-        const bool takesLabels = !recordName_ && keyword != "end" && keyword != "image" && keyword != "record" &&
-                                 keyword != "names";
+        const bool takesLabels = !recordName_ && keyword != "end" && keyword != "image" &&
+                                 keyword != "record" && keyword != "names";
         if (!labels.empty() && !takesLabels) {
             error("a label names a resource, a record or a field; this line defines none of them");
             labels.clear();
@@ -351,24 +369,29 @@ private:
         if (keyword == "names") return namesDirective(tokens, comment);
         if (keyword == "resource") {
             startResource(tokens);
-            if (resource_ && resource_->line == line_) name(labels, resource_->resource.id, comment);
+            if (resource_ && resource_->line == line_)
+                name(labels, resource_->resource.id, comment);
             return;
         }
         if (!resource_) return error("field outside a resource: start one with 'resource TYPE ID'");
         const bool index = names_ && names_->index;
-        name(labels, index ? resource_->items : static_cast<int64_t>(resource_->resource.data.size()), comment);
+        name(labels,
+             index ? resource_->items : static_cast<int64_t>(resource_->resource.data.size()),
+             comment);
         if (keyword.size() > 1 && keyword.back() == ':') return recordUse(tokens);
         fieldLine(tokens);
     }
 
     void namesDirective(const std::vector<Token>& tokens, const std::string& comment) {
-        const bool index = tokens.size() == 3 && tokens[2].kind == Token::Kind::word && tokens[2].text == "index";
+        const bool index =
+            tokens.size() == 3 && tokens[2].kind == Token::Kind::word && tokens[2].text == "index";
         if ((tokens.size() != 2 && !index) || tokens[1].kind != Token::Kind::word) {
             return error("usage: names GROUP [index]");
         }
         const std::string& group = tokens[1].text;
         if (!isGroupName(group)) {
-            return error("group '" + group + "' is not an UpperCamelCase name (a capital, then letters and digits)");
+            return error("group '" + group +
+                         "' is not an UpperCamelCase name (a capital, then letters and digits)");
         }
         names_ = NamesInForce{group, index};
         // The names line's comment says what the group's numbers are; the header repeats it.
@@ -378,18 +401,24 @@ private:
     // Gives `value` the names of this line's labels, in the group in force.
     void name(const std::vector<std::string>& labels, int64_t value, const std::string& comment) {
         if (labels.empty()) return;
-        if (!names_) return error("label '@" + labels.front() + "' has no group: put a 'names GROUP' line above it");
+        if (!names_)
+            return error("label '@" + labels.front() +
+                         "' has no group: put a 'names GROUP' line above it");
         for (const std::string& label : labels) {
-            images_.names().add(names_->group, label, value, comment, source_.name, line_, diagnostics_);
+            images_.names().add(names_->group, label, value, comment, source_.name, line_,
+                                diagnostics_);
         }
     }
 
     void imageDirective(const std::vector<Token>& tokens) {
         finishResource();
         if (tokens.size() != 2) return error("usage: image app|sounds");
-        if (tokens[1].text == "app") image_ = Image::app;
-        else if (tokens[1].text == "sounds") image_ = Image::sounds;
-        else error("unknown image '" + tokens[1].text + "' (app or sounds)");
+        if (tokens[1].text == "app")
+            image_ = Image::app;
+        else if (tokens[1].text == "sounds")
+            image_ = Image::sounds;
+        else
+            error("unknown image '" + tokens[1].text + "' (app or sounds)");
     }
 
     void startRecord(const std::vector<Token>& tokens) {
@@ -404,7 +433,8 @@ private:
             if (!size || *size < 1) return error("record size must be a positive number");
             layout.size = *size;
         }
-        if (records_.count(tokens[1].text)) return error("record '" + tokens[1].text + "' is defined twice");
+        if (records_.count(tokens[1].text))
+            return error("record '" + tokens[1].text + "' is defined twice");
         recordName_ = tokens[1].text;
         records_[*recordName_] = layout;
     }
@@ -414,7 +444,8 @@ private:
         if (tokens.size() != 2) return error("a record field is 'TYPE name'");
         const auto type = parseType(tokens[0].text);
         if (!type) return error("unknown field type '" + tokens[0].text + "'");
-        if (type->base == FieldType::Base::hex) return error("hex fields cannot be part of a record");
+        if (type->base == FieldType::Base::hex)
+            return error("hex fields cannot be part of a record");
         layout.fields.push_back({*type, tokens[1].text});
     }
 
@@ -432,15 +463,19 @@ private:
         open.line = line_;
 
         const Token& type = tokens[1];
-        if (type.kind == Token::Kind::string) return error("write the type bare or in 'single quotes'");
+        if (type.kind == Token::Kind::string)
+            return error("write the type bare or in 'single quotes'");
         const std::vector<uint8_t> code =
-            type.kind == Token::Kind::chars ? type.bytes
-                                            : Bytes::encodeMacRoman(type.text).value_or(std::vector<uint8_t>{});
+            type.kind == Token::Kind::chars
+                ? type.bytes
+                : Bytes::encodeMacRoman(type.text).value_or(std::vector<uint8_t>{});
         if (code.size() != 4) return error("type '" + type.text + "' is not four characters");
         open.resource.type = Bytes(code).macRoman(0, 4);
 
-        const auto id = tokens[2].kind == Token::Kind::word ? parseInteger(tokens[2].text) : std::nullopt;
-        if (!id || *id < -32768 || *id > 32767) return error("id '" + tokens[2].text + "' is not a 16-bit number");
+        const auto id =
+            tokens[2].kind == Token::Kind::word ? parseInteger(tokens[2].text) : std::nullopt;
+        if (!id || *id < -32768 || *id > 32767)
+            return error("id '" + tokens[2].text + "' is not a 16-bit number");
         open.resource.id = *id;
 
         for (size_t k = 3; k < tokens.size(); k += 2) {
@@ -448,11 +483,14 @@ private:
             const Token& value = tokens[k + 1];
             if (tokens[k].text == "name" && value.kind == Token::Kind::string) {
                 if (value.bytes.size() > 255) return error("name longer than 255 bytes");
-                open.resource.name = Bytes(value.bytes).macRoman(0, static_cast<int64_t>(value.bytes.size()));
-            } else if (tokens[k].text == "size" && value.kind == Token::Kind::word && parseInteger(value.text)) {
+                open.resource.name =
+                    Bytes(value.bytes).macRoman(0, static_cast<int64_t>(value.bytes.size()));
+            } else if (tokens[k].text == "size" && value.kind == Token::Kind::word &&
+                       parseInteger(value.text)) {
                 open.size = *parseInteger(value.text);
             } else {
-                return error("unknown or malformed '" + tokens[k].text + "' (name \"X\" or size N)");
+                return error("unknown or malformed '" + tokens[k].text +
+                             "' (name \"X\" or size N)");
             }
         }
         resource_ = std::move(open);
@@ -464,11 +502,12 @@ private:
         const int64_t values = static_cast<int64_t>(tokens.size()) - 1;
         if (values == 0) return error(tokens[0].text + " needs a value");
         if (type->array && values != type->count) {
-            return error(tokens[0].text + " takes " + std::to_string(type->count) + " values, got " +
-                         std::to_string(values));
+            return error(tokens[0].text + " takes " + std::to_string(type->count) +
+                         " values, got " + std::to_string(values));
         }
         for (size_t k = 1; k < tokens.size(); ++k) {
-            if (const auto problem = emit(*type, tokens[k], resource_->resource.data)) return error(problem->message);
+            if (const auto problem = emit(*type, tokens[k], resource_->resource.data))
+                return error(problem->message);
             ++resource_->items;
         }
     }
@@ -495,8 +534,8 @@ private:
             }
         }
         if (layout.size >= 0 && static_cast<int64_t>(bytes.size()) != layout.size) {
-            return error("record '" + name + "' gave " + std::to_string(bytes.size()) + " bytes, not " +
-                         std::to_string(layout.size));
+            return error("record '" + name + "' gave " + std::to_string(bytes.size()) +
+                         " bytes, not " + std::to_string(layout.size));
         }
         auto& data = resource_->resource.data;
         data.insert(data.end(), bytes.begin(), bytes.end());
@@ -509,9 +548,10 @@ private:
         resource_.reset();
         const int64_t size = static_cast<int64_t>(open.resource.data.size());
         if (open.size >= 0 && size != open.size) {
-            diagnostics_.error(source_.name, open.line,
-                               "resource '" + open.resource.type + "' " + std::to_string(open.resource.id) + " has " +
-                                   std::to_string(size) + " bytes, not " + std::to_string(open.size));
+            diagnostics_.error(
+                source_.name, open.line,
+                "resource '" + open.resource.type + "' " + std::to_string(open.resource.id) +
+                    " has " + std::to_string(size) + " bytes, not " + std::to_string(open.size));
             return;
         }
         images_.add(open.image, std::move(open.resource), source_.name, open.line, diagnostics_);
@@ -523,9 +563,9 @@ private:
     int64_t line_ = 0;
     Image image_ = Image::app;
     std::map<std::string, RecordLayout> records_;
-    std::optional<std::string> recordName_;   // the record being defined
-    std::optional<OpenResource> resource_;    // the resource being filled
-    std::optional<NamesInForce> names_;       // the last "names" line, until the file ends
+    std::optional<std::string> recordName_;  // the record being defined
+    std::optional<OpenResource> resource_;   // the resource being filled
+    std::optional<NamesInForce> names_;      // the last "names" line, until the file ends
 };
 
 }  // namespace

@@ -27,7 +27,8 @@ public:
     // Adds a resource to an image. A second resource with the same type and id in the same
     // image is an error reported at `file`:`line`, naming where the first came from; the first
     // stays. Returns whether the resource was added.
-    bool add(Image image, Resource resource, const std::string& file, int64_t line, Diagnostics& diagnostics);
+    bool add(Image image, Resource resource, const std::string& file, int64_t line,
+             Diagnostics& diagnostics);
 
     // Sets one of the raw font records (a name of `fontRecordNames`); setting one twice, or an
     // unknown name, is an error.

@@ -35,7 +35,7 @@ bool isGroupName(std::string_view group);
 struct NameEntry {
     std::string name;
     int64_t value = 0;
-    std::string comment;   // the comment of the line that gave the name; may be empty
+    std::string comment;  // the comment of the line that gave the name; may be empty
 };
 
 class NameTable {
@@ -43,8 +43,9 @@ public:
     // Records that `name` (a label without its "@") stands for `value` in `group`, given at
     // `file`:`line` with that line's comment. Breaking one of the rules above is reported at
     // `file`:`line` and leaves the table as it was.
-    void add(const std::string& group, const std::string& name, int64_t value, const std::string& comment,
-             const std::string& file, int64_t line, Diagnostics& diagnostics);
+    void add(const std::string& group, const std::string& name, int64_t value,
+             const std::string& comment, const std::string& file, int64_t line,
+             Diagnostics& diagnostics);
 
     // Sets the sentence that introduces a group in the header; the first one set stays.
     void describe(const std::string& group, const std::string& description);
@@ -62,7 +63,8 @@ private:
     struct Group {
         std::string description;
         std::map<std::string, Named> byName;
-        std::map<int64_t, std::pair<std::string, std::string>> byValue;   // value -> (origin, first name)
+        std::map<int64_t, std::pair<std::string, std::string>>
+            byValue;  // value -> (origin, first name)
     };
     std::map<std::string, Group> groups_;
 };

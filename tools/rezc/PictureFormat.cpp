@@ -76,9 +76,9 @@ struct FontMetrics {
 };
 
 struct Library {
-    std::map<int64_t, std::vector<uint8_t>> shapes;  // SHPE id -> data
-    std::map<int64_t, int64_t> shapeColours;         // ShCl id -> colour index 0-15
-    std::array<Rgb, 16> colours{};                   // CENT 0-15
+    std::map<int64_t, std::vector<uint8_t>> shapes;            // SHPE id -> data
+    std::map<int64_t, int64_t> shapeColours;                   // ShCl id -> colour index 0-15
+    std::array<Rgb, 16> colours{};                             // CENT 0-15
     std::map<std::pair<int64_t, int64_t>, FontMetrics> fonts;  // (font, size)
 };
 
@@ -110,16 +110,18 @@ Library loadLibrary(const SourceFile& source) {
     for (const char* folder : {"app", "fonts", "shapes"}) {
         std::error_code failure;
         std::vector<fs::path> files;
-        for (fs::recursive_directory_iterator it(root / folder, failure), end; !failure && it != end;
-             it.increment(failure)) {
+        for (fs::recursive_directory_iterator it(root / folder, failure), end;
+             !failure && it != end; it.increment(failure)) {
             const SourceFormat* format = formatFor(it->path());
-            if (it->is_regular_file() && format && format->extension != ".picture") files.push_back(it->path());
+            if (it->is_regular_file() && format && format->extension != ".picture")
+                files.push_back(it->path());
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             std::ifstream in(file, std::ios::binary);
-            SourceFile other{file.lexically_relative(root).generic_string(), file,
-                             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+            SourceFile other{
+                file.lexically_relative(root).generic_string(), file,
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
             formatFor(file)->compile(other, scratch, ignored);
         }
     }
@@ -135,7 +137,8 @@ Library loadLibrary(const SourceFile& source) {
     }
     // The two raw records stand for the system font at 12 points and font 3 at 9 points, as the
     // game's font manager installs them.
-    const std::pair<const char*, std::pair<int64_t, int64_t>> records[] = {{"chicago12", {0, 12}}, {"geneva9", {3, 9}}};
+    const std::pair<const char*, std::pair<int64_t, int64_t>> records[] = {{"chicago12", {0, 12}},
+                                                                           {"geneva9", {3, 9}}};
     for (const auto& [name, key] : records)
         if (auto m = readFont(scratch.fontRecord(name))) library.fonts[key] = *m;
     return library;
@@ -166,8 +169,9 @@ std::vector<Statement> readStatements(const SourceFile& source, Diagnostics& dia
             if (token.quoted) {
                 const auto encoded = Bytes::encodeMacRoman(token.text);
                 if (!encoded) {
-                    diagnostics.error(source.name, number,
-                                      "text \"" + token.text + "\" has a character Mac OS Roman lacks");
+                    diagnostics.error(
+                        source.name, number,
+                        "text \"" + token.text + "\" has a character Mac OS Roman lacks");
                     return;
                 }
                 token.bytes = *encoded;
@@ -190,8 +194,8 @@ std::vector<Statement> readStatements(const SourceFile& source, Diagnostics& dia
 }
 
 const std::array<std::string_view, 16> kColourNames = {
-    "white", "red",  "green", "blue", "yellow",     "cyan",      "magenta", "pink",
-    "grey",  "yellow-green", "light-blue", "sea-green", "violet", "brown", "orange", "black"};
+    "white", "red",          "green",      "blue",      "yellow", "cyan",  "magenta", "pink",
+    "grey",  "yellow-green", "light-blue", "sea-green", "violet", "brown", "orange",  "black"};
 constexpr int64_t kWhite = 0, kBlack = 15;
 
 std::optional<int64_t> colourIndex(std::string_view name) {
@@ -209,11 +213,12 @@ struct Rect16 {
 };
 
 std::string describe(const Rect16& r) {
-    return "(" + std::to_string(r.top) + ", " + std::to_string(r.left) + ", " + std::to_string(r.bottom) + ", " +
-           std::to_string(r.right) + ")";
+    return "(" + std::to_string(r.top) + ", " + std::to_string(r.left) + ", " +
+           std::to_string(r.bottom) + ", " + std::to_string(r.right) + ")";
 }
 
-// ---- the opcode writer ----------------------------------------------------------------------------
+// ---- the opcode writer
+// ----------------------------------------------------------------------------
 
 // PackBits: repeats of three or more equal bytes as a run (flag 257 - n), the rest as literals
 // (flag n - 1), at most 128 bytes a flag.
@@ -236,7 +241,8 @@ std::vector<uint8_t> packBits(const std::vector<uint8_t>& row) {
         size_t j = i;
         while (j < n && j - i < 128 && (j == i || runAt(j) < 3)) ++j;
         out.push_back(static_cast<uint8_t>(j - i - 1));
-        out.insert(out.end(), row.begin() + static_cast<long>(i), row.begin() + static_cast<long>(j));
+        out.insert(out.end(), row.begin() + static_cast<long>(i),
+                   row.begin() + static_cast<long>(j));
         i = j;
     }
     return out;
@@ -308,27 +314,28 @@ private:
 
 // A PackBitsRect (or, for rows under 8 bytes, an image the player reads unpacked) with its rows.
 // `pixelMap` writes the pixel-map record and the game's colour table after the bounds.
-void writeImage(OpcodeWriter& w, int64_t rowBytes, const Rect16& bounds, const Rect16& dst, int64_t mode,
-                const std::vector<std::vector<uint8_t>>& rows, const std::array<Rgb, 16>* pixelMap) {
+void writeImage(OpcodeWriter& w, int64_t rowBytes, const Rect16& bounds, const Rect16& dst,
+                int64_t mode, const std::vector<std::vector<uint8_t>>& rows,
+                const std::array<Rgb, 16>* pixelMap) {
     w.opcode(0x98);
     w.word(pixelMap ? (0x8000 | rowBytes) : rowBytes);
     w.rect(bounds);
     if (pixelMap) {
-        w.word(0);           // pixel-map version
-        w.word(0);           // pack type: the default, PackBits by rows
-        w.long32(0);         // pack size
+        w.word(0);    // pixel-map version
+        w.word(0);    // pack type: the default, PackBits by rows
+        w.long32(0);  // pack size
         w.long32(0x00480000);
         w.long32(0x00480000);
-        w.word(0);           // pixel type: indexed
-        w.word(8);           // pixel size
-        w.word(1);           // component count
-        w.word(8);           // component size
-        w.long32(0);         // plane bytes
-        w.long32(0);         // colour table handle
-        w.long32(0);         // reserved
-        w.long32(0);         // colour table seed
-        w.word(0);           // flags: each entry carries its pixel value
-        w.word(15);          // entries minus one
+        w.word(0);    // pixel type: indexed
+        w.word(8);    // pixel size
+        w.word(1);    // component count
+        w.word(8);    // component size
+        w.long32(0);  // plane bytes
+        w.long32(0);  // colour table handle
+        w.long32(0);  // reserved
+        w.long32(0);  // colour table seed
+        w.word(0);    // flags: each entry carries its pixel value
+        w.word(15);   // entries minus one
         for (int64_t k = 0; k < 16; ++k) {
             const Rgb& c = (*pixelMap)[static_cast<size_t>(k)];
             w.word(k);
@@ -354,7 +361,8 @@ void writeImage(OpcodeWriter& w, int64_t rowBytes, const Rect16& bounds, const R
     }
 }
 
-// ---- the page compiler ----------------------------------------------------------------------------
+// ---- the page compiler
+// ----------------------------------------------------------------------------
 
 constexpr int64_t kSrcCopy = 0, kSrcBic = 3;
 
@@ -376,14 +384,16 @@ const std::map<std::string_view, std::array<uint8_t, 8>> kPatterns = {
     {"white", {0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
-const std::map<std::string_view, int64_t> kTextModes = {{"copy", 0}, {"or", 1}, {"xor", 2}, {"bic", 3}};
-const std::map<std::string_view, int64_t> kFaces = {{"plain", 0},   {"bold", 1},    {"italic", 2},   {"underline", 4},
-                                                    {"outline", 8}, {"shadow", 16}, {"condense", 32}, {"extend", 64}};
+const std::map<std::string_view, int64_t> kTextModes = {
+    {"copy", 0}, {"or", 1}, {"xor", 2}, {"bic", 3}};
+const std::map<std::string_view, int64_t> kFaces = {
+    {"plain", 0},   {"bold", 1},    {"italic", 2},    {"underline", 4},
+    {"outline", 8}, {"shadow", 16}, {"condense", 32}, {"extend", 64}};
 
 // A scene being painted: colour indexes, row by row.
 struct Canvas {
     bool broken = false;  // its scene line was refused: the lines up to "end" are passed over
-    Rect16 place;  // in the picture
+    Rect16 place;         // in the picture
     int64_t width = 0, height = 0;
     std::vector<int64_t> pixels;
     int64_t line = 0;
@@ -393,7 +403,8 @@ struct Canvas {
 // version; only the first run reports errors.
 class PageCompiler {
 public:
-    PageCompiler(const SourceFile& source, const Library& library, Diagnostics& diagnostics, bool report)
+    PageCompiler(const SourceFile& source, const Library& library, Diagnostics& diagnostics,
+                 bool report)
         : source_(source), library_(library), diagnostics_(diagnostics), report_(report) {}
 
     // Returns the picture, or nothing after an error.
@@ -439,7 +450,8 @@ private:
         }
         return v;
     }
-    std::optional<std::vector<int64_t>> numbers(const std::vector<Token>& t, size_t from, size_t count) {
+    std::optional<std::vector<int64_t>> numbers(const std::vector<Token>& t, size_t from,
+                                                size_t count) {
         std::vector<int64_t> values;
         for (size_t k = from; k < from + count; ++k) {
             const auto v = number(t, k);
@@ -519,7 +531,8 @@ private:
         if (t[0].quoted) return error("a text must follow a statement");
         if (verb == "font") return fontStatement(t);
         if (verb == "textmode") {
-            if (t.size() != 2 || !kTextModes.count(t[1].text)) return error("expected 'textmode copy|or|xor|bic'");
+            if (t.size() != 2 || !kTextModes.count(t[1].text))
+                return error("expected 'textmode copy|or|xor|bic'");
             text_.mode = kTextModes.at(t[1].text);
             return;
         }
@@ -565,7 +578,8 @@ private:
         }
         const int64_t size = (*v)[1] == 0 ? 12 : (*v)[1];
         if (!library_.fonts.count({(*v)[0], size}))
-            return error("font " + std::to_string((*v)[0]) + " has no " + std::to_string(size) + "-point strike in assets/fonts");
+            return error("font " + std::to_string((*v)[0]) + " has no " + std::to_string(size) +
+                         "-point strike in assets/fonts");
         text_.font = (*v)[0];
         text_.size = (*v)[1];
         text_.face = face;
@@ -583,13 +597,17 @@ private:
             return std::nullopt;
         }
         const FontMetrics& m = metrics();
-        const int64_t extra = (text_.face & 1) + ((text_.face >> 3) & 1) + ((text_.face >> 4) & 1) * 2;
+        const int64_t extra =
+            (text_.face & 1) + ((text_.face >> 3) & 1) + ((text_.face >> 4) & 1) * 2;
         int64_t total = 0;
         for (uint8_t c : bytes) {
-            const int64_t ow = c >= m.firstChar && c <= m.lastChar ? m.offsetWidth[static_cast<size_t>(c - m.firstChar)] : -1;
+            const int64_t ow = c >= m.firstChar && c <= m.lastChar
+                                   ? m.offsetWidth[static_cast<size_t>(c - m.firstChar)]
+                                   : -1;
             if (ow == -1) {
-                error("character " + std::to_string(c) + " (Mac OS Roman) is not in font " + std::to_string(text_.font) +
-                      " at " + std::to_string(metrics().ascent + metrics().descent) + " pixels");
+                error("character " + std::to_string(c) + " (Mac OS Roman) is not in font " +
+                      std::to_string(text_.font) + " at " +
+                      std::to_string(metrics().ascent + metrics().descent) + " pixels");
                 return std::nullopt;
             }
             total += (ow & 0xFF) + extra;
@@ -648,7 +666,8 @@ private:
     void textStatement(const std::vector<Token>& t) {
         size_t k = 1;
         std::string align = "left";
-        if (k < t.size() && !t[k].quoted && (t[k].text == "left" || t[k].text == "centre" || t[k].text == "right"))
+        if (k < t.size() && !t[k].quoted &&
+            (t[k].text == "left" || t[k].text == "centre" || t[k].text == "right"))
             align = t[k++].text;
         const auto at = numbers(t, k, 2);
         if (!at) return;
@@ -687,7 +706,9 @@ private:
             const auto width = this->width(longer);
             if (!width) return;
             if (*width <= limit || current.empty()) {
-                if (*width > limit) return error("the word '" + std::string(w.begin(), w.end()) + "' is wider than the paragraph");
+                if (*width > limit)
+                    return error("the word '" + std::string(w.begin(), w.end()) +
+                                 "' is wider than the paragraph");
                 current = std::move(longer);
                 continue;
             }
@@ -695,13 +716,15 @@ private:
             baseline += step;
             current = w;
             if (const auto alone = this->width(current); alone && *alone > limit)
-                return error("the word '" + std::string(w.begin(), w.end()) + "' is wider than the paragraph");
+                return error("the word '" + std::string(w.begin(), w.end()) +
+                             "' is wider than the paragraph");
         }
         if (!current.empty()) drawText(baseline, (*v)[1], current);
     }
 
     void lineStatement(const std::vector<Token>& t) {
-        if (t.size() < 5 || (t.size() - 1) % 2 != 0) return error("expected 'line V H V H [V H ...]'");
+        if (t.size() < 5 || (t.size() - 1) % 2 != 0)
+            return error("expected 'line V H V H [V H ...]'");
         const auto v = numbers(t, 1, t.size() - 1);
         if (!v) return;
         for (size_t k = 0; k < v->size(); k += 2) {
@@ -712,7 +735,8 @@ private:
         syncPen();
         auto fits = [](int64_t d) { return d >= -128 && d <= 127; };
         for (size_t k = 2; k < v->size(); k += 2) {
-            const int64_t fromV = (*v)[k - 2], fromH = (*v)[k - 1], toV = (*v)[k], toH = (*v)[k + 1];
+            const int64_t fromV = (*v)[k - 2], fromH = (*v)[k - 1], toV = (*v)[k],
+                          toH = (*v)[k + 1];
             const int64_t dv = toV - fromV, dh = toH - fromH;
             const bool first = k == 2, small = fits(dv) && fits(dh);
             if (first && small) {
@@ -751,7 +775,8 @@ private:
         size_t k = 6;
         std::optional<std::array<uint8_t, 8>> pattern;
         if (op == 0x34) {
-            if (k >= t.size() || !kPatterns.count(t[k].text)) return error("expected a pattern after the fill's rectangle");
+            if (k >= t.size() || !kPatterns.count(t[k].text))
+                return error("expected a pattern after the fill's rectangle");
             pattern = kPatterns.at(t[k++].text);
         }
         int64_t fg = fg_;
@@ -761,7 +786,8 @@ private:
             fg = *c;
         }
         if (k < t.size()) return error("unexpected '" + t[k].text + "'");
-        if (r.bottom <= r.top || r.right <= r.left) return error("the rectangle " + describe(r) + " is empty");
+        if (r.bottom <= r.top || r.right <= r.left)
+            return error("the rectangle " + describe(r) + " is empty");
         if (!within(r, "rectangle")) return;
         syncColours(fg, bk_);
         syncPen();
@@ -812,7 +838,8 @@ private:
     }
 
     void spriteStatement(const std::vector<Token>& t) {
-        if (t.size() != 4 && !(t.size() == 6 && t[4].text == "scale")) return error("expected 'sprite ID V H [scale N]'");
+        if (t.size() != 4 && !(t.size() == 6 && t[4].text == "scale"))
+            return error("expected 'sprite ID V H [scale N]'");
         const auto s = sprite(t, 1);
         const auto at = numbers(t, 2, 2);
         if (!s || !at) return;
@@ -823,7 +850,8 @@ private:
             if (*n < 1 || *n > 8) return error("a sprite's scale is 1 to 8");
             scale = *n;
         }
-        const Rect16 dst{(*at)[0], (*at)[1], (*at)[0] + s->height * scale, (*at)[1] + s->width * scale};
+        const Rect16 dst{(*at)[0], (*at)[1], (*at)[0] + s->height * scale,
+                         (*at)[1] + s->width * scale};
         if (!within(dst, "sprite")) return;
         syncColours(fg_, version_ == 2 ? spriteColour(t, 1) : kWhite);
         // At least 8 bytes a row, so the player reads the rows packed.
@@ -834,7 +862,8 @@ private:
             std::copy_n(s->data->begin() + 2 + v * s->rowBytes, s->rowBytes, row.begin());
             rows.push_back(std::move(row));
         }
-        writeImage(*writer_, rowBytes, Rect16{0, 0, s->height, s->width}, dst, kSrcBic, rows, nullptr);
+        writeImage(*writer_, rowBytes, Rect16{0, 0, s->height, s->width}, dst, kSrcBic, rows,
+                   nullptr);
     }
 
     // ---- scenes
@@ -860,7 +889,8 @@ private:
         canvas.place = Rect16{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
         canvas.width = canvas.place.right - canvas.place.left;
         canvas.height = canvas.place.bottom - canvas.place.top;
-        if (canvas.width <= 0 || canvas.height <= 0) return error("the scene " + describe(canvas.place) + " is empty");
+        if (canvas.width <= 0 || canvas.height <= 0)
+            return error("the scene " + describe(canvas.place) + " is empty");
         if (!within(canvas.place, "scene")) return;
         canvas.pixels.assign(static_cast<size_t>(canvas.width * canvas.height), background);
         canvas.broken = false;
@@ -870,7 +900,8 @@ private:
     bool plot(int64_t v, int64_t h, int64_t c, const std::string& what) {
         Canvas& cv = *canvas_;
         if (v < 0 || h < 0 || v >= cv.height || h >= cv.width) {
-            error(what + " runs out of the scene at (" + std::to_string(v) + ", " + std::to_string(h) + ")");
+            error(what + " runs out of the scene at (" + std::to_string(v) + ", " +
+                  std::to_string(h) + ")");
             return false;
         }
         cv.pixels[static_cast<size_t>(v * cv.width + h)] = c;
@@ -882,7 +913,8 @@ private:
         if (verb == "end" && !t[0].quoted) return sceneEnd();
         if (canvas_->broken) return;
         if (verb == "sprite") {
-            if (t.size() != 4 && t.size() != 5) return error("expected 'sprite ID V H [COLOUR]' in a scene");
+            if (t.size() != 4 && t.size() != 5)
+                return error("expected 'sprite ID V H [COLOUR]' in a scene");
             const auto s = sprite(t, 1);
             const auto at = numbers(t, 2, 2);
             if (!s || !at) return;
@@ -894,18 +926,21 @@ private:
             }
             for (int64_t v = 0; v < s->height; ++v)
                 for (int64_t h = 0; h < s->width; ++h)
-                    if (s->ink(h, v) && !plot((*at)[0] + v, (*at)[1] + h, c, "sprite " + t[1].text)) return;
+                    if (s->ink(h, v) && !plot((*at)[0] + v, (*at)[1] + h, c, "sprite " + t[1].text))
+                        return;
             return;
         }
         if (verb == "fill" || verb == "frame") {
-            if (t.size() != 6) return error("expected '" + verb + " TOP LEFT BOTTOM RIGHT COLOUR' in a scene");
+            if (t.size() != 6)
+                return error("expected '" + verb + " TOP LEFT BOTTOM RIGHT COLOUR' in a scene");
             const auto v = numbers(t, 1, 4);
             const auto c = v ? colour(t[5]) : std::nullopt;
             if (!c) return;
             const Rect16 r{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
             for (int64_t y = r.top; y < r.bottom; ++y)
                 for (int64_t x = r.left; x < r.right; ++x) {
-                    const bool edge = y == r.top || y == r.bottom - 1 || x == r.left || x == r.right - 1;
+                    const bool edge =
+                        y == r.top || y == r.bottom - 1 || x == r.left || x == r.right - 1;
                     if ((verb == "fill" || edge) && !plot(y, x, *c, verb)) return;
                 }
             return;
@@ -918,7 +953,8 @@ private:
             // Bresenham, both ends included.
             int64_t y = (*v)[0], x = (*v)[1];
             const int64_t y1 = (*v)[2], x1 = (*v)[3];
-            const int64_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y), sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+            const int64_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y), sx = x < x1 ? 1 : -1,
+                          sy = y < y1 ? 1 : -1;
             for (int64_t err = dx + dy;;) {
                 if (!plot(y, x, *c, "line")) return;
                 if (x == x1 && y == y1) break;
@@ -941,7 +977,10 @@ private:
             if (c) plot((*v)[0], (*v)[1], *c, "dot");
             return;
         }
-        error("a scene holds only sprite, fill, frame, line and dot lines and ends with 'end'; found '" + verb + "'");
+        error(
+            "a scene holds only sprite, fill, frame, line and dot lines and ends with 'end'; found "
+            "'" +
+            verb + "'");
     }
 
     void sceneEnd() {
@@ -953,8 +992,11 @@ private:
         if (version_ == 2) {
             const int64_t rowBytes = std::max<int64_t>(8, (cv.width + 1) / 2 * 2);
             for (int64_t v = 0; v < cv.height; ++v) {
-                std::vector<uint8_t> row(static_cast<size_t>(rowBytes), static_cast<uint8_t>(kBlack));
-                for (int64_t h = 0; h < cv.width; ++h) row[static_cast<size_t>(h)] = static_cast<uint8_t>(cv.pixels[static_cast<size_t>(v * cv.width + h)]);
+                std::vector<uint8_t> row(static_cast<size_t>(rowBytes),
+                                         static_cast<uint8_t>(kBlack));
+                for (int64_t h = 0; h < cv.width; ++h)
+                    row[static_cast<size_t>(h)] =
+                        static_cast<uint8_t>(cv.pixels[static_cast<size_t>(v * cv.width + h)]);
                 rows.push_back(std::move(row));
             }
             writeImage(*writer_, rowBytes, bounds, cv.place, kSrcCopy, rows, &library_.colours);
@@ -1003,18 +1045,23 @@ struct Header {
     Rect16 frame;
 };
 
-std::optional<Header> readHeader(const SourceFile& source, const Statement& s, Diagnostics& diagnostics) {
+std::optional<Header> readHeader(const SourceFile& source, const Statement& s,
+                                 Diagnostics& diagnostics) {
     const auto& t = s.tokens;
     auto fail = [&](const std::string& message) -> std::optional<Header> {
         diagnostics.error(source.name, s.line, message);
         return std::nullopt;
     };
-    const char* usage = "expected 'picture ID [version 1|2] frame WIDTH HEIGHT [colour-version ID]'";
-    if (t[0].quoted || t[0].text != "picture") return fail("a picture source starts with " + std::string(usage + 9));
+    const char* usage =
+        "expected 'picture ID [version 1|2] frame WIDTH HEIGHT [colour-version ID]'";
+    if (t[0].quoted || t[0].text != "picture")
+        return fail("a picture source starts with " + std::string(usage + 9));
     Header h;
     h.line = s.line;
     bool haveFrame = false;
-    auto value = [&](size_t k) { return k < t.size() && !t[k].quoted ? integer(t[k].text) : std::nullopt; };
+    auto value = [&](size_t k) {
+        return k < t.size() && !t[k].quoted ? integer(t[k].text) : std::nullopt;
+    };
     const auto id = value(1);
     if (!id || *id < -32768 || *id > 32767) return fail(usage);
     h.id = *id;
@@ -1027,13 +1074,15 @@ std::optional<Header> readHeader(const SourceFile& source, const Statement& s, D
             k += 2;
         } else if (key == "frame") {
             const auto w = value(k + 1), ht = value(k + 2);
-            if (!w || !ht || *w < 1 || *ht < 1 || *w > 512 || *ht > 342) return fail("a frame is 1 to 512 wide and 1 to 342 high");
+            if (!w || !ht || *w < 1 || *ht < 1 || *w > 512 || *ht > 342)
+                return fail("a frame is 1 to 512 wide and 1 to 342 high");
             h.frame = Rect16{0, 0, *ht, *w};
             haveFrame = true;
             k += 3;
         } else if (key == "colour-version") {
             const auto c = value(k + 1);
-            if (!c || *c < -32768 || *c > 32767 || *c == h.id) return fail("the colour version needs an id of its own");
+            if (!c || *c < -32768 || *c > 32767 || *c == h.id)
+                return fail("the colour version needs an id of its own");
             h.colourId = *c;
             k += 2;
         } else {
@@ -1055,12 +1104,18 @@ void compilePictures(const SourceFile& source, ImageSet& images, Diagnostics& di
     statements.erase(statements.begin());
     const Library library = loadLibrary(source);
 
-    const auto plain = PageCompiler(source, library, diagnostics, true).compile(statements, header->version, header->frame);
-    if (!plain || diagnostics.messages.size() != errorsBefore) return;  // a refused line: no half a page
+    const auto plain = PageCompiler(source, library, diagnostics, true)
+                           .compile(statements, header->version, header->frame);
+    if (!plain || diagnostics.messages.size() != errorsBefore)
+        return;  // a refused line: no half a page
     const int64_t line = header->line;
-    images.add(Image::app, Resource("PICT", header->id, std::nullopt, *plain), source.name, line, diagnostics);
+    images.add(Image::app, Resource("PICT", header->id, std::nullopt, *plain), source.name, line,
+               diagnostics);
     if (header->colourId) {
-        const auto colour = PageCompiler(source, library, diagnostics, true).compile(statements, 2, header->frame);
-        if (colour) images.add(Image::app, Resource("PICT", *header->colourId, std::nullopt, *colour), source.name, line, diagnostics);
+        const auto colour =
+            PageCompiler(source, library, diagnostics, true).compile(statements, 2, header->frame);
+        if (colour)
+            images.add(Image::app, Resource("PICT", *header->colourId, std::nullopt, *colour),
+                       source.name, line, diagnostics);
     }
 }

@@ -35,12 +35,15 @@ Image writeResourceFork(const std::vector<Resource>& resources) {
     std::map<Code, std::map<int64_t, Entry>> byType;
     for (const Resource& r : resources) {
         const auto code = Bytes::encodeMacRoman(r.type);
-        if (!code || code->size() != 4) return Image::failure("type code of " + describe(r) + " is not four characters");
-        if (r.id < -32768 || r.id > 32767) return Image::failure("id of " + describe(r) + " is not a 16-bit value");
+        if (!code || code->size() != 4)
+            return Image::failure("type code of " + describe(r) + " is not four characters");
+        if (r.id < -32768 || r.id > 32767)
+            return Image::failure("id of " + describe(r) + " is not a 16-bit value");
         Entry entry{&r, {}};
         if (r.name) {
             const auto name = Bytes::encodeMacRoman(*r.name);
-            if (!name || name->size() > 255) return Image::failure("name of " + describe(r) + " cannot be written");
+            if (!name || name->size() > 255)
+                return Image::failure("name of " + describe(r) + " cannot be written");
             entry.name = *name;
         }
         const Code key{(*code)[0], (*code)[1], (*code)[2], (*code)[3]};
@@ -57,25 +60,28 @@ Image writeResourceFork(const std::vector<Resource>& resources) {
     for (const auto& [code, ids] : byType) {
         for (const auto& [id, entry] : ids) {
             const int64_t dataOffset = static_cast<int64_t>(out.size()) - resourceForkDataStart;
-            if (dataOffset > 0xFFFFFF) return Image::failure("data area past 16 MiB at " + describe(*entry.resource));
+            if (dataOffset > 0xFFFFFF)
+                return Image::failure("data area past 16 MiB at " + describe(*entry.resource));
             const int64_t length = static_cast<int64_t>(entry.resource->data.size());
-            if (length > 0x7FFFFFFF) return Image::failure("data of " + describe(*entry.resource) + " too long");
+            if (length > 0x7FFFFFFF)
+                return Image::failure("data of " + describe(*entry.resource) + " too long");
             put32(out, length);
             out.insert(out.end(), entry.resource->data.begin(), entry.resource->data.end());
 
             put16(references, id);
             if (entry.resource->name) {
-                if (static_cast<int64_t>(names.size()) >= 0xFFFF) return Image::failure("name list past 64 KiB");
+                if (static_cast<int64_t>(names.size()) >= 0xFFFF)
+                    return Image::failure("name list past 64 KiB");
                 put16(references, static_cast<int64_t>(names.size()));
                 names.push_back(static_cast<uint8_t>(entry.name.size()));
                 names.insert(names.end(), entry.name.begin(), entry.name.end());
             } else {
                 put16(references, 0xFFFF);
             }
-            references.push_back(0);   // attributes
+            references.push_back(0);  // attributes
             references.push_back(static_cast<uint8_t>(u8(dataOffset >> 16)));
             put16(references, u16(dataOffset));
-            put32(references, 0);      // reserved handle
+            put32(references, 0);  // reserved handle
         }
     }
 
@@ -96,11 +102,11 @@ Image writeResourceFork(const std::vector<Resource>& resources) {
     std::copy(header.begin(), header.end(), out.begin());
 
     out.insert(out.end(), header.begin(), header.end());
-    put32(out, 0);                     // next map
-    put16(out, 0);                     // file reference
-    put16(out, 0);                     // map attributes
-    put16(out, mapHeaderSize);         // type list offset
-    put16(out, nameListOffset);        // name list offset
+    put32(out, 0);               // next map
+    put16(out, 0);               // file reference
+    put16(out, 0);               // map attributes
+    put16(out, mapHeaderSize);   // type list offset
+    put16(out, nameListOffset);  // name list offset
     put16(out, types == 0 ? 0xFFFF : types - 1);
     int64_t referenceListOffset = typeListSize;
     for (const auto& [code, ids] : byType) {

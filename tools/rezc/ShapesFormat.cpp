@@ -57,17 +57,21 @@ public:
         : source_(source), images_(images), diagnostics_(diagnostics) {}
 
     void run() {
-        forEachLine(source_.text, [this](std::string_view line, int64_t number) { handle(line, number); });
+        forEachLine(source_.text,
+                    [this](std::string_view line, int64_t number) { handle(line, number); });
         finish();
     }
 
 private:
-    void error(int64_t line, const std::string& message) { diagnostics_.error(source_.name, line, message); }
+    void error(int64_t line, const std::string& message) {
+        diagnostics_.error(source_.name, line, message);
+    }
 
     void handle(std::string_view raw, int64_t number) {
         const size_t semicolon = raw.find(';');
         std::string_view line = trim(raw.substr(0, semicolon));
-        const std::string comment(semicolon == std::string_view::npos ? "" : trim(raw.substr(semicolon + 1)));
+        const std::string comment(
+            semicolon == std::string_view::npos ? "" : trim(raw.substr(semicolon + 1)));
         if (isRow(line)) return addRow(line, number);
         if (line.empty()) return finish();
         if (line[0] == '#' || line[0] == '.') {
@@ -94,25 +98,29 @@ private:
             return;
         }
         if (list[0] != "shape") {
-            return error(number, "expected 'shape ID [colour C]', found '" + std::string(list[0]) + "'");
+            return error(number,
+                         "expected 'shape ID [colour C]', found '" + std::string(list[0]) + "'");
         }
         const bool withColour = list.size() == 4 && list[2] == "colour";
         if (list.size() != 2 && !withColour) return error(number, "expected 'shape ID [colour C]'");
         const auto id = integer(list[1]);
         if (!id || *id < kFirstId || *id > kLastId) {
-            return error(number, "shape id '" + std::string(list[1]) + "' is not a number from 1 to 100");
+            return error(number,
+                         "shape id '" + std::string(list[1]) + "' is not a number from 1 to 100");
         }
         std::optional<int64_t> colour;
         if (withColour) {
             colour = integer(list[3]);
             if (!colour || *colour < 0 || *colour > 15) {
-                return error(number, "colour '" + std::string(list[3]) + "' is not a colour-table index from 0 to 15");
+                return error(number, "colour '" + std::string(list[3]) +
+                                         "' is not a colour-table index from 0 to 15");
             }
         }
         current_ = PendingShape{*id, colour, number, {}, false};
         quiet_ = false;
         if (labels.empty()) return;
-        images_.names().describe(kGroup, "shape ids, the SHPE (and ShCl) resources of the .shapes sources");
+        images_.names().describe(kGroup,
+                                 "shape ids, the SHPE (and ShCl) resources of the .shapes sources");
         for (const std::string& label : labels) {
             images_.names().add(kGroup, label, *id, comment, source_.name, number, diagnostics_);
         }
@@ -126,10 +134,12 @@ private:
         }
         PendingShape& shape = *current_;
         if (shape.rows.empty() && static_cast<int64_t>(row.size()) > kMaxSide) {
-            error(number, "row is " + std::to_string(row.size()) + " pixels wide; a shape is at most 255");
+            error(number,
+                  "row is " + std::to_string(row.size()) + " pixels wide; a shape is at most 255");
             shape.rowsBad = true;
         } else if (!shape.rows.empty() && row.size() != shape.rows.front().size()) {
-            error(number, "row is " + std::to_string(row.size()) + " pixels wide, the shape's first row " +
+            error(number, "row is " + std::to_string(row.size()) +
+                              " pixels wide, the shape's first row " +
                               std::to_string(shape.rows.front().size()));
             shape.rowsBad = true;
         }
@@ -147,7 +157,8 @@ private:
         if (shape.rows.empty()) return error(shape.line, where + " has no rows");
         const int64_t height = static_cast<int64_t>(shape.rows.size());
         if (height > kMaxSide) {
-            return error(shape.line, where + " is " + std::to_string(height) + " rows high; a shape is at most 255");
+            return error(shape.line, where + " is " + std::to_string(height) +
+                                         " rows high; a shape is at most 255");
         }
         const int64_t width = static_cast<int64_t>(shape.rows.front().size());
         const int64_t rowBytes = (width + 15) / 16 * 2;
@@ -159,15 +170,16 @@ private:
             const std::string& row = shape.rows[static_cast<size_t>(v)];
             for (int64_t h = 0; h < width; ++h) {
                 if (row[static_cast<size_t>(h)] != '#') continue;
-                data[static_cast<size_t>(2 + v * rowBytes + h / 8)] |= static_cast<uint8_t>(0x80u >> (h % 8));
+                data[static_cast<size_t>(2 + v * rowBytes + h / 8)] |=
+                    static_cast<uint8_t>(0x80u >> (h % 8));
             }
         }
-        images_.add(Image::app, Resource("SHPE", shape.id, std::nullopt, std::move(data)), source_.name, shape.line,
-                    diagnostics_);
+        images_.add(Image::app, Resource("SHPE", shape.id, std::nullopt, std::move(data)),
+                    source_.name, shape.line, diagnostics_);
         if (shape.colour) {
             const std::vector<uint8_t> colour{0, static_cast<uint8_t>(u8(*shape.colour))};
-            images_.add(Image::app, Resource("ShCl", shape.id, std::nullopt, colour), source_.name, shape.line,
-                        diagnostics_);
+            images_.add(Image::app, Resource("ShCl", shape.id, std::nullopt, colour), source_.name,
+                        shape.line, diagnostics_);
         }
     }
 

@@ -3,9 +3,9 @@
 //
 //   sampled 1 "Crystal" priority 350 [loops 0]     an SMSD resource in the `sounds` image:
 //     length 0.3                                   seconds, rounded up to whole 370-sample frames
-//     level 0.7                                    peak of the finished sound (0 to 1 of full scale)
-//     echo 0.08 0.4                                delay (s) and feedback of an echo on the mix
-//     square freq 1568 > 3136 for 0.1 ...          a layer: a wave, its pitch, filter, grit
+//     level 0.7                                    peak of the finished sound (0 to 1 of full
+//     scale) echo 0.08 0.4                                delay (s) and feedback of an echo on the
+//     mix square freq 1568 > 3136 for 0.1 ...          a layer: a wave, its pitch, filter, grit
 //                                                  (crush, hold) and envelope
 //     melody triangle step 0.06 notes C6 E6 G6 ... one layer per note, one step apart
 //   tones 1                                        a SOND resource in the `app` image:
@@ -55,7 +55,7 @@ constexpr int64_t kMicro = 1000000;
 // square-wave synthesiser (a tone of period count n sounds at clock / n), in millihertz.
 constexpr int64_t kRateMilliHz = 22254540;
 constexpr int64_t kToneClockMilliHz = 783360000;
-constexpr int64_t kFrameLength = 370;   // the mixer's frame, in samples
+constexpr int64_t kFrameLength = 370;          // the mixer's frame, in samples
 constexpr int64_t kHighestMilliHz = 11000000;  // below half the source rate
 
 // Division rounding half away from zero; `b` is positive.
@@ -68,7 +68,7 @@ int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 int64_t exp2Q16(int64_t x) {
     if (x < -40 * kOne16) return 0;
     const int64_t whole = std::min<int64_t>(floorDiv(x, kOne16), 30);
-    const int64_t fraction = x - floorDiv(x, kOne16) * kOne16;   // 0 .. 65535
+    const int64_t fraction = x - floorDiv(x, kOne16) * kOne16;  // 0 .. 65535
     constexpr int64_t ln2Q30 = 744261118;
     const int64_t y = fraction * ln2Q30 >> 16;
     int64_t term = kOne30, sum = kOne30;
@@ -76,7 +76,7 @@ int64_t exp2Q16(int64_t x) {
         term = (term * y >> 30) / k;
         sum += term;
     }
-    const int64_t shift = whole - 14;   // Q30 -> Q16 is a shift of 14 to the right
+    const int64_t shift = whole - 14;  // Q30 -> Q16 is a shift of 14 to the right
     if (shift >= 0) return sum << shift;
     if (shift < -62) return 0;
     return (sum + (int64_t(1) << (-shift - 1))) >> -shift;
@@ -94,7 +94,7 @@ int64_t log2Q16(int64_t num, int64_t den) {
         num *= 2;
         --whole;
     }
-    int64_t v = num * kOne30 / den;   // in [2^30, 2^31)
+    int64_t v = num * kOne30 / den;  // in [2^30, 2^31)
     int64_t fraction = 0;
     for (int64_t bit = 15; bit >= 0; --bit) {
         v = v * v >> 30;
@@ -126,7 +126,8 @@ std::array<int64_t, kSineSteps> makeSineTable() {
     for (int64_t i = 0; i < kSineSteps; ++i) {
         const int64_t j = i % quarter;
         const int64_t part = i / quarter;
-        const int64_t value = (part % 2 == 0) ? q[static_cast<size_t>(j)] : q[static_cast<size_t>(quarter - j)];
+        const int64_t value =
+            (part % 2 == 0) ? q[static_cast<size_t>(j)] : q[static_cast<size_t>(quarter - j)];
         table[static_cast<size_t>(i)] = part < 2 ? value : -value;
     }
     return table;
@@ -176,7 +177,7 @@ std::optional<int64_t> parseMicro(std::string_view text) {
             whole = whole * 10 + (c - '0');
             if (whole > 1000000000000) return std::nullopt;
         } else {
-            if (scale == 1) return std::nullopt;   // more than six decimals
+            if (scale == 1) return std::nullopt;  // more than six decimals
             scale /= 10;
             fraction += (c - '0') * scale;
         }
@@ -188,7 +189,8 @@ std::optional<int64_t> parseMicro(std::string_view text) {
 
 std::optional<int64_t> parseInteger(std::string_view text) {
     const auto micro = parseMicro(text);
-    if (!micro || *micro % kMicro != 0 || text.find('.') != std::string_view::npos) return std::nullopt;
+    if (!micro || *micro % kMicro != 0 || text.find('.') != std::string_view::npos)
+        return std::nullopt;
     return *micro / kMicro;
 }
 
@@ -196,9 +198,9 @@ std::optional<int64_t> parseInteger(std::string_view text) {
 // scale; absent when the text is not a note.
 std::optional<int64_t> parseNote(std::string_view text) {
     if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') return std::nullopt;
-    static constexpr int64_t offsets[] = {0, 2, 3, 5, 7, 8, 10};   // A B C D E F G from A
+    static constexpr int64_t offsets[] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G from A
     int64_t semitone = offsets[text[0] - 'A'];
-    if (text[0] >= 'C') semitone -= 12;   // C to G lie below the A of their octave
+    if (text[0] >= 'C') semitone -= 12;  // C to G lie below the A of their octave
     size_t k = 1;
     if (text[k] == '#') {
         ++semitone;
@@ -214,7 +216,7 @@ std::optional<int64_t> parseNote(std::string_view text) {
 
 using Token = LineToken;
 
-const std::string kGroup = "SoundId";   // the group the labels of block lines name
+const std::string kGroup = "SoundId";  // the group the labels of block lines name
 
 // ---- The recipe model ---------------------------------------------------------------------
 
@@ -235,27 +237,27 @@ struct Layer {
     Wave wave = Wave::square;
     int64_t line = 0;
     int64_t at = 0, length = 0;
-    int64_t freq0 = 0, freq1 = 0;    // 0: none given (noise then changes every sample)
-    bool linearGlide = false;        // the pitch moves linearly in hertz, else by equal ratios
+    int64_t freq0 = 0, freq1 = 0;  // 0: none given (noise then changes every sample)
+    bool linearGlide = false;      // the pitch moves linearly in hertz, else by equal ratios
     int64_t volume = kMicro;
     int64_t duty = kMicro / 2;
     int64_t attack = 2000, decay = 0, sustain = kMicro, release = 10000;
-    int64_t vibratoRate = 0, vibratoDepth = 0;   // hertz and semitones, in millionths
-    int64_t tremoloRate = 0, tremoloDepth = 0;   // hertz and a share of the level
-    int64_t lowpass0 = 0, lowpass1 = 0;          // cut-off in millihertz; 0: no filter
-    int64_t seed = 0;                            // 0: derived from the layer's place
+    int64_t vibratoRate = 0, vibratoDepth = 0;  // hertz and semitones, in millionths
+    int64_t tremoloRate = 0, tremoloDepth = 0;  // hertz and a share of the level
+    int64_t lowpass0 = 0, lowpass1 = 0;         // cut-off in millihertz; 0: no filter
+    int64_t seed = 0;                           // 0: derived from the layer's place
     int64_t repeats = 1, every = 0;
-    int64_t crushBits = 0, hold = 1;             // 0: no bit-crushing
+    int64_t crushBits = 0, hold = 1;  // 0: no bit-crushing
 };
 
 struct SampledSound {
     int64_t id = 0, priority = 0, loops = 0, line = 0;
     std::string name;
-    int64_t length = 0;            // microseconds; 0 = not given
-    int64_t level = 800000;        // peak, in millionths of full scale
+    int64_t length = 0;      // microseconds; 0 = not given
+    int64_t level = 800000;  // peak, in millionths of full scale
     int64_t echoDelay = 0, echoFeedback = 0;
     std::vector<Layer> layers;
-    bool bad = false;              // an error was reported; the sound is not written
+    bool bad = false;  // an error was reported; the sound is not written
 };
 
 struct Tone {
@@ -288,7 +290,9 @@ public:
     }
 
 private:
-    void error(int64_t line, const std::string& message) { diagnostics_.error(source_.name, line, message); }
+    void error(int64_t line, const std::string& message) {
+        diagnostics_.error(source_.name, line, message);
+    }
 
     // Reports an error and keeps the block being read from being written.
     void fail(int64_t line, const std::string& message) {
@@ -304,65 +308,75 @@ private:
     }
 
     void handle(std::vector<Token> tokens, const std::string& comment, int64_t line) {
-        // Labels may stand anywhere on a block's first line; the rest reads as if they were not there.
+        // Labels may stand anywhere on a block's first line; the rest reads as if they were not
+        // there.
         std::vector<std::string> labels;
         for (auto it = tokens.begin(); it != tokens.end();) {
             if (it->quoted || !isLabel(it->text)) {
                 ++it;
                 continue;
             }
-            if (const auto problem = labelProblem(it->text)) error(line, *problem);
-            else labels.push_back(it->text.substr(1));
+            if (const auto problem = labelProblem(it->text))
+                error(line, *problem);
+            else
+                labels.push_back(it->text.substr(1));
             it = tokens.erase(it);
         }
         if (tokens.empty()) {
-            if (!labels.empty()) error(line, "a label stands on the 'sampled' or 'tones' line it names");
+            if (!labels.empty())
+                error(line, "a label stands on the 'sampled' or 'tones' line it names");
             return;
         }
         const std::string& head = tokens[0].text;
         if (tokens[0].quoted) return fail(line, "a line starts with a word, not a quoted text");
         if (head == "sampled" || head == "tones") {
-            if (head == "sampled") startSampled(tokens, line);
-            else startTones(tokens, line);
+            if (head == "sampled")
+                startSampled(tokens, line);
+            else
+                startTones(tokens, line);
             // A block refused at its first line has no id to name (the refusal is reported).
             if (sound_ && !sound_->bad) nameSound(labels, sound_->id, comment, line);
             if (tones_ && !tones_->bad) nameSound(labels, tones_->id, comment, line);
             return;
         }
-        if (!labels.empty()) return fail(line, "a label stands on a 'sampled' or 'tones' line, naming its sound id");
+        if (!labels.empty())
+            return fail(line, "a label stands on a 'sampled' or 'tones' line, naming its sound id");
         if (sound_) return sampledStatement(tokens, line);
         if (tones_) return toneStatement(tokens, line);
-        error(line, "expected 'sampled ID \"NAME\" priority P' or 'tones ID', found '" + head + "'");
+        error(line,
+              "expected 'sampled ID \"NAME\" priority P' or 'tones ID', found '" + head + "'");
     }
 
     // Gives sound `id` the names of a block line's labels.
-    void nameSound(const std::vector<std::string>& labels, int64_t id, const std::string& comment, int64_t line) {
+    void nameSound(const std::vector<std::string>& labels, int64_t id, const std::string& comment,
+                   int64_t line) {
         if (labels.empty()) return;
         NameTable& names = images_.names();
         names.describe(kGroup, "sound ids, the SMSD and SOND resources of the .sound sources");
-        for (const std::string& label : labels) names.add(kGroup, label, id, comment, source_.name, line, diagnostics_);
+        for (const std::string& label : labels)
+            names.add(kGroup, label, id, comment, source_.name, line, diagnostics_);
     }
 
     // ---- values
 
-    std::optional<int64_t> integerIn(const Token& token, int64_t low, int64_t high, const std::string& what,
-                                     int64_t line) {
+    std::optional<int64_t> integerIn(const Token& token, int64_t low, int64_t high,
+                                     const std::string& what, int64_t line) {
         const auto value = token.quoted ? std::nullopt : parseInteger(token.text);
         if (!value || *value < low || *value > high) {
-            fail(line, what + " '" + token.text + "' is not a whole number from " + std::to_string(low) + " to " +
-                           std::to_string(high));
+            fail(line, what + " '" + token.text + "' is not a whole number from " +
+                           std::to_string(low) + " to " + std::to_string(high));
             return std::nullopt;
         }
         return value;
     }
 
     // A decimal in millionths, within [low, high] (also millionths).
-    std::optional<int64_t> decimalIn(const Token& token, int64_t low, int64_t high, const std::string& what,
-                                     int64_t line) {
+    std::optional<int64_t> decimalIn(const Token& token, int64_t low, int64_t high,
+                                     const std::string& what, int64_t line) {
         const auto value = token.quoted ? std::nullopt : parseMicro(token.text);
         if (!value || *value < low || *value > high) {
-            fail(line, what + " '" + token.text + "' is not a number from " + decimalText(low) + " to " +
-                           decimalText(high));
+            fail(line, what + " '" + token.text + "' is not a number from " + decimalText(low) +
+                           " to " + decimalText(high));
             return std::nullopt;
         }
         return value;
@@ -383,7 +397,8 @@ private:
         const auto hz = token.quoted || note ? std::nullopt : parseMicro(token.text);
         const int64_t milliHz = note ? *note : hz ? *hz / 1000 : 0;
         if (milliHz < 1000 || milliHz > kHighestMilliHz) {
-            fail(line, "'" + token.text + "' is neither a note (A4, C#5, Bb3) nor a frequency from 1 to 11000 Hz");
+            fail(line, "'" + token.text +
+                           "' is neither a note (A4, C#5, Bb3) nor a frequency from 1 to 11000 Hz");
             return std::nullopt;
         }
         return milliHz;
@@ -412,13 +427,16 @@ private:
             return fail(line, "expected 'sampled ID \"NAME\" priority P [loops L]'");
         }
         if (!tokens[2].quoted) return fail(line, "the sound's name must be \"quoted\"");
-        if (tokens[2].text.empty() || tokens[2].text.size() > 255) return fail(line, "a name has 1 to 255 characters");
+        if (tokens[2].text.empty() || tokens[2].text.size() > 255)
+            return fail(line, "a name has 1 to 255 characters");
         sound_->name = tokens[2].text;
         if (tokens[3].text != "priority") return fail(line, "expected 'priority P' after the name");
-        if (tokens.size() == 7 && tokens[5].text != "loops") return fail(line, "expected 'loops L' after the priority");
+        if (tokens.size() == 7 && tokens[5].text != "loops")
+            return fail(line, "expected 'loops L' after the priority");
         const auto id = integerIn(tokens[1], -32768, 32767, "id", line);
         const auto priority = integerIn(tokens[4], -32768, 32767, "priority", line);
-        const auto loops = tokens.size() == 7 ? integerIn(tokens[6], -32768, 32767, "loops", line) : 0;
+        const auto loops =
+            tokens.size() == 7 ? integerIn(tokens[6], -32768, 32767, "loops", line) : 0;
         if (!id || !priority || !loops) return;
         sound_->id = *id;
         sound_->priority = *priority;
@@ -435,7 +453,8 @@ private:
         };
         if (head == "length") {
             if (!arguments(1)) return;
-            if (auto v = decimalIn(tokens[1], 10000, 30 * kMicro, "length", line)) sound.length = *v;
+            if (auto v = decimalIn(tokens[1], 10000, 30 * kMicro, "length", line))
+                sound.length = *v;
         } else if (head == "level") {
             if (!arguments(1)) return;
             if (auto v = decimalIn(tokens[1], 10000, kMicro, "level", line)) sound.level = *v;
@@ -463,16 +482,18 @@ private:
     // `melody WAVE step S notes N... [options]`: one layer per note, `step` apart; "-" rests.
     void melody(const std::vector<Token>& tokens, int64_t line) {
         const auto wave = tokens.size() > 1 ? waveNamed(tokens[1].text) : std::nullopt;
-        if (!wave || *wave == Wave::noise) return fail(line, "expected 'melody WAVE step S notes ...' with a tonal wave");
+        if (!wave || *wave == Wave::noise)
+            return fail(line, "expected 'melody WAVE step S notes ...' with a tonal wave");
         Layer pattern;
         pattern.wave = *wave;
         pattern.line = line;
         struct Melody {
             int64_t step = 0;
-            std::vector<int64_t> notes;   // millihertz; 0 = rest
+            std::vector<int64_t> notes;  // millihertz; 0 = rest
         } tune;
         if (!layerOptions(tokens, 2, pattern, &tune.notes, &tune.step)) return;
-        if (tune.step == 0 || tune.notes.empty()) return fail(line, "a melody needs 'step S' and 'notes ...'");
+        if (tune.step == 0 || tune.notes.empty())
+            return fail(line, "a melody needs 'step S' and 'notes ...'");
         if (pattern.length == 0) pattern.length = tune.step;
         if (!envelopeFits(pattern, line)) return;
         for (size_t k = 0; k < tune.notes.size(); ++k) {
@@ -494,8 +515,8 @@ private:
 
     // Reads `key value...` pairs from tokens[first...] into `layer`. With `notes` (a melody),
     // "notes" and "step" are accepted and "freq" is not. Returns false after an error.
-    bool layerOptions(const std::vector<Token>& tokens, size_t first, Layer& layer, std::vector<int64_t>* notes,
-                      int64_t* step = nullptr) {
+    bool layerOptions(const std::vector<Token>& tokens, size_t first, Layer& layer,
+                      std::vector<int64_t>* notes, int64_t* step = nullptr) {
         const int64_t line = layer.line;
         std::vector<std::string> seen;
         size_t k = first;
@@ -524,7 +545,8 @@ private:
         while (k < tokens.size()) {
             const std::string key = tokens[k].text;
             if (tokens[k].quoted) return refuse(line, "unexpected \"" + key + "\"");
-            if (std::find(seen.begin(), seen.end(), key) != seen.end()) return refuse(line, key + " given twice");
+            if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                return refuse(line, key + " given twice");
             seen.push_back(key);
             auto one = [&](int64_t low, int64_t high, const std::string& what, int64_t& into) {
                 if (!need(1)) return false;
@@ -563,9 +585,12 @@ private:
                 ok = range(freq, layer.lowpass0, layer.lowpass1);
             } else if (key == "vibrato" || key == "tremolo") {
                 if (!need(2)) return false;
-                const auto rate = decimalIn(tokens[k + 1], 10000, 100 * kMicro, key + " rate", line);
-                const auto depth = key == "vibrato" ? decimalIn(tokens[k + 2], 0, 12 * kMicro, "vibrato depth", line)
-                                                    : decimalIn(tokens[k + 2], 0, kMicro, "tremolo depth", line);
+                const auto rate =
+                    decimalIn(tokens[k + 1], 10000, 100 * kMicro, key + " rate", line);
+                const auto depth =
+                    key == "vibrato"
+                        ? decimalIn(tokens[k + 2], 0, 12 * kMicro, "vibrato depth", line)
+                        : decimalIn(tokens[k + 2], 0, kMicro, "tremolo depth", line);
                 if (!rate || !depth) return false;
                 (key == "vibrato" ? layer.vibratoRate : layer.tremoloRate) = *rate;
                 (key == "vibrato" ? layer.vibratoDepth : layer.tremoloDepth) = *depth;
@@ -590,9 +615,11 @@ private:
                 k += 2;
             } else if (key == "repeat") {
                 if (!need(3)) return false;
-                if (tokens[k + 2].text != "every") return refuse(line, "expected 'repeat N every S'");
+                if (tokens[k + 2].text != "every")
+                    return refuse(line, "expected 'repeat N every S'");
                 const auto n = integerIn(tokens[k + 1], 1, 64, "repeat count", line);
-                const auto every = decimalIn(tokens[k + 3], 1000, 30 * kMicro, "repeat interval", line);
+                const auto every =
+                    decimalIn(tokens[k + 3], 1000, 30 * kMicro, "repeat interval", line);
                 if (!n || !every) return false;
                 layer.repeats = *n;
                 layer.every = *every;
@@ -616,17 +643,18 @@ private:
             }
             if (!ok) return false;
         }
-        if (notes) return true;   // the melody checks the rest once it knows its step
+        if (notes) return true;  // the melody checks the rest once it knows its step
         if (layer.length == 0) return refuse(line, "a layer needs 'for SECONDS'");
-        if (layer.freq0 == 0 && layer.wave != Wave::noise) return refuse(line, "a layer needs 'freq F'");
+        if (layer.freq0 == 0 && layer.wave != Wave::noise)
+            return refuse(line, "a layer needs 'freq F'");
         return envelopeFits(layer, line);
     }
 
     static bool isLayerKey(std::string_view word) {
-        static constexpr std::string_view keys[] = {"at",     "for",   "vol",     "duty",    "attack",
-                                                    "decay",  "sustain", "release", "freq",  "glide",
-                                                    "lowpass", "vibrato", "tremolo", "seed", "repeat", "crush", "hold",
-                                                    "step",   "notes"};
+        static constexpr std::string_view keys[] = {
+            "at",      "for",   "vol",   "duty",    "attack",  "decay",   "sustain",
+            "release", "freq",  "glide", "lowpass", "vibrato", "tremolo", "seed",
+            "repeat",  "crush", "hold",  "step",    "notes"};
         return std::find(std::begin(keys), std::end(keys), word) != std::end(keys);
     }
 
@@ -646,9 +674,11 @@ private:
         if (head == "rest") {
             if (tokens.size() != 2) return fail(line, "expected 'rest TICKS'");
             // A silent tone: the pitch does not matter, only its time.
-            if (const auto ticks = integerIn(tokens[1], 1, 65535, "ticks", line)) list.tones.push_back({1000, 0, *ticks});
+            if (const auto ticks = integerIn(tokens[1], 1, 65535, "ticks", line))
+                list.tones.push_back({1000, 0, *ticks});
         } else if (head == "slide") {
-            if (tokens.size() != 6) return fail(line, "expected 'slide FROM TO STEPS AMPLITUDE TICKS'");
+            if (tokens.size() != 6)
+                return fail(line, "expected 'slide FROM TO STEPS AMPLITUDE TICKS'");
             const auto from = toneCount(tokens[1], line);
             const auto to = toneCount(tokens[2], line);
             const auto steps = integerIn(tokens[3], 2, 256, "steps", line);
@@ -663,8 +693,10 @@ private:
             }
         } else {
             if (tokens.size() != 3) {
-                return fail(line, "expected 'COUNT-OR-NOTE AMPLITUDE TICKS', 'rest TICKS' or 'slide ...', found '" +
-                                      head + "'");
+                return fail(line,
+                            "expected 'COUNT-OR-NOTE AMPLITUDE TICKS', 'rest TICKS' or 'slide "
+                            "...', found '" +
+                                head + "'");
             }
             const auto count = toneCount(tokens[0], line);
             const auto amplitude = integerIn(tokens[1], 0, 255, "amplitude", line);
@@ -682,11 +714,12 @@ private:
         tones_.reset();
     }
 
-    void finishSampled(const SampledSound& sound);   // in the renderer's section
+    void finishSampled(const SampledSound& sound);  // in the renderer's section
 
     void finishTones(const ToneList& list) {
         if (list.bad) return;
-        if (list.tones.empty()) return error(list.line, "tones " + std::to_string(list.id) + " has no tones");
+        if (list.tones.empty())
+            return error(list.line, "tones " + std::to_string(list.id) + " has no tones");
         std::vector<uint8_t> data = {0xFF, 0xFF};
         for (const Tone& tone : list.tones) {
             for (int64_t value : {tone.count, tone.amplitude, tone.ticks}) {
@@ -694,9 +727,9 @@ private:
                 data.push_back(static_cast<uint8_t>(u8(value)));
             }
         }
-        data.insert(data.end(), 6, 0);   // the end marker: a tone of count 0
-        images_.add(Image::app, Resource("SOND", list.id, std::nullopt, std::move(data)), source_.name, list.line,
-                    diagnostics_);
+        data.insert(data.end(), 6, 0);  // the end marker: a tone of count 0
+        images_.add(Image::app, Resource("SOND", list.id, std::nullopt, std::move(data)),
+                    source_.name, list.line, diagnostics_);
     }
 
     const SourceFile& source_;
@@ -733,17 +766,20 @@ int64_t lowpassCoefficient(int64_t milliHz) {
 // Adds one pass of a layer, starting at sample `start`, to `mix` (Q15 per unit of volume).
 void renderLayer(const Layer& layer, int64_t start, uint32_t seed, std::vector<int64_t>& mix) {
     const int64_t n = samplesOf(layer.length);
-    const int64_t attack = samplesOf(layer.attack), decay = samplesOf(layer.decay), release = samplesOf(layer.release);
+    const int64_t attack = samplesOf(layer.attack), decay = samplesOf(layer.decay),
+                  release = samplesOf(layer.release);
     const int64_t sustain = layer.sustain * kOne16 / kMicro;
     const int64_t volume = layer.volume * kOne16 / kMicro;
     const int64_t duty = layer.duty * kOne16 / kMicro;
     const int64_t step0 = phaseStep(layer.freq0), step1 = phaseStep(layer.freq1);
-    const int64_t octaves = layer.freq0 > 0 && layer.freq1 != layer.freq0 ? log2Q16(layer.freq1, layer.freq0) : 0;
-    const int64_t vibratoStep = phaseStep(layer.vibratoRate / 1000), tremoloStep = phaseStep(layer.tremoloRate / 1000);
-    const int64_t vibratoDepth = layer.vibratoDepth * kOne16 / (12 * kMicro);   // octaves, Q16
+    const int64_t octaves =
+        layer.freq0 > 0 && layer.freq1 != layer.freq0 ? log2Q16(layer.freq1, layer.freq0) : 0;
+    const int64_t vibratoStep = phaseStep(layer.vibratoRate / 1000),
+                  tremoloStep = phaseStep(layer.tremoloRate / 1000);
+    const int64_t vibratoDepth = layer.vibratoDepth * kOne16 / (12 * kMicro);  // octaves, Q16
     const int64_t tremoloDepth = layer.tremoloDepth * kOne16 / kMicro;
 
-    uint32_t phase = layer.wave == Wave::triangle ? 0x40000000u : 0;   // a triangle starts at 0
+    uint32_t phase = layer.wave == Wave::triangle ? 0x40000000u : 0;  // a triangle starts at 0
     uint32_t vibratoPhase = 0, tremoloPhase = 0, noise = seed;
     int64_t noiseValue = 0, pole1 = 0, pole2 = 0, held = 0;
     for (int64_t i = 0; i < n; ++i) {
@@ -765,30 +801,27 @@ void renderLayer(const Layer& layer, int64_t start, uint32_t seed, std::vector<i
         const int64_t t = phase >> 16, dt = std::min<int64_t>(step >> 16, kOne16 / 2);
         int64_t value = 0;
         switch (layer.wave) {
-        case Wave::square: {
-            value = t < duty ? kOne16 : -kOne16;
-            value += polyBlep(t, dt) - polyBlep((t - duty + kOne16) % kOne16, dt);
-            value -= 2 * duty - kOne16;   // a narrow pulse spends less time high: centre it
-            break;
-        }
-        case Wave::saw:
-            value = 2 * t - kOne16 - polyBlep(t, dt);
-            break;
-        case Wave::triangle:
-            value = t < kOne16 / 2 ? 4 * t - kOne16 : 3 * kOne16 - 4 * t;
-            break;
-        case Wave::sine:
-            value = sineOf(phase) * 2;
-            break;
-        case Wave::noise:
-            if (layer.freq0 == 0 || i == 0) noiseValue = int64_t(xorshift(noise) >> 15) - kOne16;
-            value = noiseValue;
-            break;
+            case Wave::square: {
+                value = t < duty ? kOne16 : -kOne16;
+                value += polyBlep(t, dt) - polyBlep((t - duty + kOne16) % kOne16, dt);
+                value -= 2 * duty - kOne16;  // a narrow pulse spends less time high: centre it
+                break;
+            }
+            case Wave::saw: value = 2 * t - kOne16 - polyBlep(t, dt); break;
+            case Wave::triangle:
+                value = t < kOne16 / 2 ? 4 * t - kOne16 : 3 * kOne16 - 4 * t;
+                break;
+            case Wave::sine: value = sineOf(phase) * 2; break;
+            case Wave::noise:
+                if (layer.freq0 == 0 || i == 0)
+                    noiseValue = int64_t(xorshift(noise) >> 15) - kOne16;
+                value = noiseValue;
+                break;
         }
         const uint32_t before = phase;
         phase += static_cast<uint32_t>(step);
         if (layer.wave == Wave::noise && layer.freq0 != 0 && phase < before) {
-            noiseValue = int64_t(xorshift(noise) >> 15) - kOne16;   // a new value once a cycle
+            noiseValue = int64_t(xorshift(noise) >> 15) - kOne16;  // a new value once a cycle
         }
 
         // Two one-pole low-passes in a row, their cut-off moving across the layer.
@@ -814,7 +847,8 @@ void renderLayer(const Layer& layer, int64_t start, uint32_t seed, std::vector<i
         if (i < attack) {
             level = i * kOne16 / attack;
         } else if (decay > 0) {
-            level = sustain + ((kOne16 - sustain) * exp2Q16(-6 * kOne16 * (i - attack) / decay) >> 16);
+            level =
+                sustain + ((kOne16 - sustain) * exp2Q16(-6 * kOne16 * (i - attack) / decay) >> 16);
         } else {
             level = sustain;
         }
@@ -826,7 +860,7 @@ void renderLayer(const Layer& layer, int64_t start, uint32_t seed, std::vector<i
             level = level * (kOne16 - (tremoloDepth * (32768 - sineOf(tremoloPhase)) >> 16)) >> 16;
             tremoloPhase += static_cast<uint32_t>(tremoloStep);
         }
-        mix[static_cast<size_t>(at)] += (value * level >> 16) * volume >> 17;   // Q16 wave to Q15
+        mix[static_cast<size_t>(at)] += (value * level >> 16) * volume >> 17;  // Q16 wave to Q15
     }
 }
 
@@ -848,7 +882,8 @@ void SoundsCompiler::finishSampled(const SampledSound& sound) {
             }
             // Every noise layer, and every repeat of one, has its own fixed seed, so that no two
             // move in step.
-            const int64_t base = layer.seed != 0 ? layer.seed : 0x9E3779B9 ^ (int64_t(k) * 7919 + 1);
+            const int64_t base =
+                layer.seed != 0 ? layer.seed : 0x9E3779B9 ^ (int64_t(k) * 7919 + 1);
             const uint32_t seed = static_cast<uint32_t>(u32(base + r * 0x2545F491));
             renderLayer(layer, samplesOf(start), seed != 0 ? seed : 1, mix);
         }
@@ -868,20 +903,28 @@ void SoundsCompiler::finishSampled(const SampledSound& sound) {
 
     // To 8 bits: the peak becomes `level` of full scale (127 steps either side of 128).
     std::vector<int64_t> out(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i) out[i] = divRound(mix[i] * sound.level / 1000 * 127, peak * 1000);
+    for (size_t i = 0; i < mix.size(); ++i)
+        out[i] = divRound(mix[i] * sound.level / 1000 * 127, peak * 1000);
     // A short fade to silence at the end, so nothing cut off by the length clicks.
     const int64_t fade = std::min<int64_t>(samplesOf(5000), length);
     for (int64_t i = length - fade; i < length; ++i) {
-        out[static_cast<size_t>(i)] = divRound(out[static_cast<size_t>(i)] * (length - i), fade + 1);
+        out[static_cast<size_t>(i)] =
+            divRound(out[static_cast<size_t>(i)] * (length - i), fade + 1);
     }
     for (int64_t i = length; i < total; ++i) out[static_cast<size_t>(i)] = 0;
 
-    std::vector<uint8_t> data = {static_cast<uint8_t>(u16(sound.priority) >> 8), static_cast<uint8_t>(u8(sound.priority)),
-                                 static_cast<uint8_t>(u16(sound.loops) >> 8), static_cast<uint8_t>(u8(sound.loops)),
-                                 0, 0, 0, 0};
-    for (int64_t v : out) data.push_back(static_cast<uint8_t>(128 + std::clamp<int64_t>(v, -127, 127)));
-    images_.add(Image::sounds, Resource("SMSD", sound.id, sound.name, std::move(data)), source_.name, sound.line,
-                diagnostics_);
+    std::vector<uint8_t> data = {static_cast<uint8_t>(u16(sound.priority) >> 8),
+                                 static_cast<uint8_t>(u8(sound.priority)),
+                                 static_cast<uint8_t>(u16(sound.loops) >> 8),
+                                 static_cast<uint8_t>(u8(sound.loops)),
+                                 0,
+                                 0,
+                                 0,
+                                 0};
+    for (int64_t v : out)
+        data.push_back(static_cast<uint8_t>(128 + std::clamp<int64_t>(v, -127, 127)));
+    images_.add(Image::sounds, Resource("SMSD", sound.id, sound.name, std::move(data)),
+                source_.name, sound.line, diagnostics_);
 }
 
 // ---- The WAV review writer ----------------------------------------------------------------
@@ -895,12 +938,12 @@ std::vector<uint8_t> wavFile(const std::vector<uint8_t>& samples, int64_t rate) 
     putLE(out, 36 + static_cast<int64_t>(samples.size()), 4);
     for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
     putLE(out, 16, 4);
-    putLE(out, 1, 2);      // PCM
-    putLE(out, 1, 2);      // mono
+    putLE(out, 1, 2);  // PCM
+    putLE(out, 1, 2);  // mono
     putLE(out, rate, 4);
-    putLE(out, rate, 4);   // bytes a second
-    putLE(out, 1, 2);      // bytes a frame
-    putLE(out, 8, 2);      // bits a sample: unsigned 8-bit
+    putLE(out, rate, 4);  // bytes a second
+    putLE(out, 1, 2);     // bytes a frame
+    putLE(out, 8, 2);     // bits a sample: unsigned 8-bit
     for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
     putLE(out, static_cast<int64_t>(samples.size()), 4);
     out.insert(out.end(), samples.begin(), samples.end());
@@ -946,23 +989,28 @@ void compileSounds(const SourceFile& source, ImageSet& images, Diagnostics& diag
     SoundsCompiler(source, images, diagnostics).run();
 }
 
-void writeSoundReview(const ImageSet& images, const std::filesystem::path& folder, Diagnostics& diagnostics) {
+void writeSoundReview(const ImageSet& images, const std::filesystem::path& folder,
+                      Diagnostics& diagnostics) {
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
-    if (failure) return diagnostics.error(folder.string(), 0, "cannot create: " + failure.message());
-    constexpr int64_t wavRate = 22255;   // the nearest whole rate to the sounds' own
+    if (failure)
+        return diagnostics.error(folder.string(), 0, "cannot create: " + failure.message());
+    constexpr int64_t wavRate = 22255;  // the nearest whole rate to the sounds' own
     auto write = [&](const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         if (!out) diagnostics.error(path.string(), 0, "cannot write");
     };
     for (const Resource& r : images.resources(Image::sounds)) {
         if (r.type != "SMSD" || r.data.size() < 8) continue;
         const std::vector<uint8_t> samples(r.data.begin() + 8, r.data.end());
-        write(folder / ("smsd-" + padded(r.id) + "-" + fileSafe(r.name.value_or("")) + ".wav"), wavFile(samples, wavRate));
+        write(folder / ("smsd-" + padded(r.id) + "-" + fileSafe(r.name.value_or("")) + ".wav"),
+              wavFile(samples, wavRate));
     }
     for (const Resource& r : images.resources(Image::app)) {
         if (r.type != "SOND") continue;
-        write(folder / ("sond-" + padded(r.id) + ".wav"), wavFile(renderToneSequence(r.data, wavRate), wavRate));
+        write(folder / ("sond-" + padded(r.id) + ".wav"),
+              wavFile(renderToneSequence(r.data, wavRate), wavRate));
     }
 }

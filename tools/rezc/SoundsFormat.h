@@ -14,4 +14,5 @@
 // image (the tone sequence played the way the game's square-wave synthesiser plays it, at full
 // volume: "sond-001.wav") into `folder`, which is created when missing. Problems (a folder that
 // cannot be made, a file that cannot be written) go to the diagnostics.
-void writeSoundReview(const ImageSet& images, const std::filesystem::path& folder, Diagnostics& diagnostics);
+void writeSoundReview(const ImageSet& images, const std::filesystem::path& folder,
+                      Diagnostics& diagnostics);

@@ -12,18 +12,19 @@
 #include "ImageSet.h"
 
 struct SourceFile {
-    std::string name;             // the path below assets/, as messages show it: "app/WPRM.fields"
-    std::filesystem::path path;   // the full path, for modules that read companion files
-    std::string text;             // the whole file
+    std::string name;            // the path below assets/, as messages show it: "app/WPRM.fields"
+    std::filesystem::path path;  // the full path, for modules that read companion files
+    std::string text;            // the whole file
 };
 
 // Compiles one source. Problems go to the diagnostics with the file's name and line; the module
 // goes on past an error when it can, so one run reports as much as possible.
-using CompileFunction = void (*)(const SourceFile& source, ImageSet& images, Diagnostics& diagnostics);
+using CompileFunction = void (*)(const SourceFile& source, ImageSet& images,
+                                 Diagnostics& diagnostics);
 
 struct SourceFormat {
-    std::string extension;   // with the dot: ".fields"
-    std::string summary;     // what the format holds, for --help
+    std::string extension;  // with the dot: ".fields"
+    std::string summary;    // what the format holds, for --help
     CompileFunction compile;
 };
 

@@ -8,7 +8,8 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 }  // namespace
 
-void forEachLine(std::string_view text, const std::function<void(std::string_view, int64_t)>& line) {
+void forEachLine(std::string_view text,
+                 const std::function<void(std::string_view, int64_t)>& line) {
     int64_t number = 0;
     for (size_t start = 0; start <= text.size();) {
         size_t end = text.find('\n', start);
@@ -57,7 +58,9 @@ bool splitStatement(std::string_view line, std::vector<LineToken>& tokens, std::
             for (++i;; ++i) {
                 if (i == line.size()) return false;
                 if (line[i] == '"') break;
-                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+                if (line[i] == '\\' && i + 1 < line.size() &&
+                    (line[i + 1] == '"' || line[i + 1] == '\\'))
+                    ++i;
                 token.text.push_back(line[i]);
             }
             ++i;

@@ -34,4 +34,5 @@ struct LineToken {
 // the comment's text (trimmed, empty when there is none). Inside quotes a backslash before " or
 // before another backslash makes that character plain text. Returns false when a quote is not
 // closed; `tokens` then holds the tokens before it.
-bool splitStatement(std::string_view line, std::vector<LineToken>& tokens, std::string* comment = nullptr);
+bool splitStatement(std::string_view line, std::vector<LineToken>& tokens,
+                    std::string* comment = nullptr);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "AssetCompiler.h"
 #include "Names.h"
@@ -20,13 +20,18 @@ namespace {
 int usage(int status) {
     std::ostream& out = status == 0 ? std::cout : std::cerr;
     out << "usage: rezc --assets FOLDER --out FOLDER [--header FILE] [--wav FOLDER]\n"
-           "  --header  also write the names the sources' labels give as a C++ header, one namespace\n"
-           "            a group (a label is \"@name\" on the line that defines the thing it names:\n"
-           "            'shape 4 @crystal', 'sampled 2 @shot ...', 'tones 2 @shot', and in .fields,\n"
+           "  --header  also write the names the sources' labels give as a C++ header, one "
+           "namespace\n"
+           "            a group (a label is \"@name\" on the line that defines the thing it "
+           "names:\n"
+           "            'shape 4 @crystal', 'sampled 2 @shot ...', 'tones 2 @shot', and in "
+           ".fields,\n"
            "            below 'names GROUP [index]', a resource, record or field line)\n"
-           "  --wav     also write every sampled sound and tone sequence as a WAV file, for review\n\n"
+           "  --wav     also write every sampled sound and tone sequence as a WAV file, for "
+           "review\n\n"
            "source formats:\n";
-    for (const SourceFormat& format : sourceFormats()) out << "  " << format.extension << "  " << format.summary << "\n";
+    for (const SourceFormat& format : sourceFormats())
+        out << "  " << format.extension << "  " << format.summary << "\n";
     return status;
 }
 
@@ -39,8 +44,9 @@ int main(int argc, char** argv) {
     for (int k = 1; k < argc; ++k) {
         const std::string argument = argv[k];
         if (argument == "--help" || argument == "-h") return usage(0);
-        const auto option = std::find_if(std::begin(options), std::end(options),
-                                         [&](const auto& entry) { return entry.first == argument; });
+        const auto option =
+            std::find_if(std::begin(options), std::end(options),
+                         [&](const auto& entry) { return entry.first == argument; });
         if (option == std::end(options) || k + 1 >= argc) {
             std::cerr << "rezc: unknown argument '" << argument << "'\n";
             return usage(2);
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
         writeIfChanged(header, std::vector<uint8_t>(text.begin(), text.end()), diagnostics);
     }
     if (!diagnostics.failed() && !wav.empty()) writeSoundReview(images, wav, diagnostics);
-    for (const std::string& message : diagnostics.messages) std::cerr << "rezc: " << message << "\n";
+    for (const std::string& message : diagnostics.messages)
+        std::cerr << "rezc: " << message << "\n";
     return diagnostics.failed() ? 1 : 0;
 }
