@@ -47,6 +47,8 @@ App* app = nullptr;
 
 // The storage's text under `key`, empty when there is none or the storage cannot be read (a
 // browser may refuse it to a page).
+// The JavaScript inside EM_ASM is kept out of the formatter, which would split its operators.
+// clang-format off
 std::string storedText(const char* key) {
     char* text = reinterpret_cast<char*>(EM_ASM_INT(
         {
@@ -54,7 +56,7 @@ std::string storedText(const char* key) {
             try {
                 value = window.localStorage.getItem(UTF8ToString($0));
             } catch (e) {}
-            if (value == = null) return 0;
+            if (value === null) return 0;
             var size = lengthBytesUTF8(value) + 1;
             var p = _malloc(size);
             stringToUTF8(value, p, size);
@@ -78,6 +80,7 @@ void store(const char* key, const std::string& text) {
         },
         key, text.c_str());
 }
+// clang-format on
 
 #ifdef __EMSCRIPTEN_PTHREADS__
 constexpr size_t gameThreadStack = 16 * 1024 * 1024;

@@ -8,8 +8,8 @@ For each folder (for example the threaded build in build/web and the Asyncify bu
 `VORLAN_WEB_BUILD=build/emscripten-asyncify VORLAN_WEB_CMAKE_ARGS="-DVORLAN_WEB_THREADS=OFF
 -DVORLAN_WEB_OUTPUT=$PWD/build/web-asyncify" scripts/build-web` makes) it serves the page with
 scripts/serve-web, loads it (the load time runs from the request to the game's start), lets the
-attract sequence run for VORLAN_WEB_SECONDS seconds (default 20), then clicks to start a game
-and plays as many seconds with a small pointer motion every half second. It prints, for each
+attract sequence run for VORLAN_WEB_SECONDS seconds (default 20; its pages are mostly still),
+then skips to the title with Return, clicks to start a game and plays as many seconds with a small pointer motion every half second. It prints, for each
 phase, the share of one core that every process of the browser used together (user and system
 time from /proc) and the intervals between frames that changed the canvas: their count per
 second, median, 95th percentile and largest.
@@ -47,6 +47,45 @@ def tree_cpu(pid):
     return total
 
 
+def thread_cpu(pid):
+    """User and system seconds of every thread of `pid`'s descendants, by thread name."""
+    names = {}
+    pids, todo = [], [pid]
+    children = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                children.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(
+                    int(entry))
+        except OSError:
+            continue
+    while todo:
+        p = todo.pop()
+        pids.append(p)
+        todo.extend(children.get(p, []))
+    for p in pids:
+        try:
+            tasks = os.listdir("/proc/%d/task" % p)
+        except OSError:
+            continue
+        for t in tasks:
+            try:
+                with open("/proc/%d/task/%s/stat" % (p, t)) as f:
+                    text = f.read()
+            except OSError:
+                continue
+            name = text[text.index("(") + 1:text.rindex(")")]
+            fields = text.rsplit(")", 1)[1].split()
+            key = "%s[%d]" % (name, p)
+            names[key] = names.get(key, 0.0) + (int(fields[11]) + int(fields[12])) / TICKS
+    return names
+
+
+def busiest(before, after, elapsed, count=4):
+    used = sorted(((after[k] - before.get(k, 0.0)) / elapsed, k) for k in after)
+    return ", ".join("%s %.1f%%" % (k, 100 * u) for u, k in reversed(used[-count:]))
+
+
 def frame_stats(driver):
     times = driver.execute_script("var t = window.benchFrames; window.benchFrames = []; return t;")
     gaps = [b - a for a, b in zip(times, times[1:])]
@@ -62,6 +101,7 @@ def measure(web_dir, seconds):
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
 
     server = subprocess.Popen([os.path.join(ROOT, "scripts", "serve-web"), "--port", "0",
                                "--dir", web_dir], stdout=subprocess.PIPE, text=True,
@@ -85,6 +125,8 @@ def measure(web_dir, seconds):
                 "return document.getElementById('status').textContent"):
             time.sleep(0.01)
         print("%s: loaded in %.2f s" % (web_dir, time.monotonic() - asked))
+        # The module's exports replace themselves on their first call; the count starts after.
+        time.sleep(1)
         driver.execute_script("""
             window.benchFrames = [];
             var frame = Module._vorlan_frame;
@@ -95,20 +137,26 @@ def measure(web_dir, seconds):
             };""")
         for phase in ("attract", "play"):
             if phase == "play":
+                # Return skips the instruction pages; a click at the title starts a game.
                 canvas = driver.find_element("id", "screen")
+                canvas.send_keys(Keys.RETURN)
+                time.sleep(1)
                 ActionChains(driver).move_to_element(canvas).click().perform()
                 time.sleep(2)
                 frame_stats(driver)
-            cpu0, t0 = tree_cpu(browser), time.monotonic()
+            cpu0, threads0, t0 = tree_cpu(browser), thread_cpu(browser), time.monotonic()
             step = 1
             while time.monotonic() - t0 < seconds:
                 if phase == "play":
                     ActionChains(driver, duration=0).move_by_offset(3 * step, 0).perform()
                     step = -step
                 time.sleep(0.5)
-            used = (tree_cpu(browser) - cpu0) / (time.monotonic() - t0)
+            elapsed = time.monotonic() - t0
+            used = (tree_cpu(browser) - cpu0) / elapsed
             print("  %-7s browser CPU %5.1f%% of a core; %s" % (phase, 100 * used,
                                                                 frame_stats(driver)))
+            print("          busiest threads: %s" % busiest(threads0, thread_cpu(browser),
+                                                            elapsed))
     finally:
         driver.quit()
         server.terminate()
