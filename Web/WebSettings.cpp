@@ -43,7 +43,11 @@ void WebSettings::set(const std::string& key, nlohmann::json value) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         const auto it = values_.find(key);
-        if (it != values_.end() && *it == value && it->type() == value.type()) return;
+        // A stored whole number reads back unsigned, a written one signed; both are the same
+        // setting. A whole number written over an equal 2.0 replaces it.
+        if (it != values_.end() && *it == value &&
+            it->is_number_integer() == value.is_number_integer())
+            return;
         values_[key] = std::move(value);
     }
     if (onChange) onChange();

@@ -1,6 +1,7 @@
 // The high-score list kept in the browser's local storage: what parses, what is refused with a
 // reason, which elements are skipped, and that a save merges with the newest copy winning.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ std::string fixture(const std::string& name) {
     return readFile(std::string(VORLAN_TEST_DATA) + "/web/" + name);
 }
 
-bool operator==(const SavedResource& a, const SavedResource& b) {
-    return a.type == b.type && a.id == b.id && a.data == b.data;
+bool same(const std::vector<SavedResource>& a, const std::vector<SavedResource>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const SavedResource& x, const SavedResource& y) {
+                          return x.type == y.type && x.id == y.id && x.data == y.data;
+                      });
 }
 
 }  // namespace
@@ -30,7 +34,7 @@ TEST(SavedResourceList, FormattedListsParseBackUnchanged) {
     for (const auto& list : cases) {
         const auto parsed = SavedResourceList::parse(SavedResourceList::format(list));
         ASSERT_TRUE(parsed.ok()) << parsed.error();
-        EXPECT_TRUE(parsed.value() == list) << SavedResourceList::format(list);
+        EXPECT_TRUE(same(parsed.value(), list)) << SavedResourceList::format(list);
     }
     EXPECT_EQ(SavedResourceList::format({{"HIGH", 128, {0x0A, 0xF0}}}),
               R"([{"data":"0af0","id":128,"type":"HIGH"}])");
@@ -61,7 +65,7 @@ TEST(SavedResourceList, ElementsOfTheWrongShapeAreSkippedAndTheRestLoad) {
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     const std::vector<SavedResource> expected = {{"HIGH", 128, {0x00, 0x00, 0xC3, 0x50}},
                                                  {"DATE", -1, {0xA4, 0xF0, 0xFF, 0xEE}}};
-    EXPECT_TRUE(parsed.value() == expected) << SavedResourceList::format(parsed.value());
+    EXPECT_TRUE(same(parsed.value(), expected)) << SavedResourceList::format(parsed.value());
 }
 
 TEST(SavedResourceList, ASaveReplacesTheSameTypeAndIdAndKeepsTheRestInOrder) {
@@ -70,7 +74,7 @@ TEST(SavedResourceList, ASaveReplacesTheSameTypeAndIdAndKeepsTheRestInOrder) {
     const std::vector<SavedResource> list = {{"HIGH", 129, {4}}, {"HIGH", 128, {5}}};
     const std::vector<SavedResource> expected = {
         {"DATE", 128, {2}}, {"HIGH", 129, {4}}, {"HIGH", 128, {5}}};
-    EXPECT_TRUE(SavedResourceList::merged(old, list) == expected);
-    EXPECT_TRUE(SavedResourceList::merged({}, list) == list);
-    EXPECT_TRUE(SavedResourceList::merged(old, {}) == old);
+    EXPECT_TRUE(same(SavedResourceList::merged(old, list), expected));
+    EXPECT_TRUE(same(SavedResourceList::merged({}, list), list));
+    EXPECT_TRUE(same(SavedResourceList::merged(old, {}), old));
 }

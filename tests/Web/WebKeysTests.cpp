@@ -11,14 +11,15 @@
 
 using Kind = WebKeys::Press::Kind;
 
-namespace {
+// Lets test failures show the press; found by argument-dependent lookup.
+namespace WebKeys {
 
 std::ostream& operator<<(std::ostream& out, const WebKeys::Press& p) {
     return out << "Press{kind " << int(p.kind) << ", chr " << int(p.chr) << ", code " << p.code
                << "}";
 }
 
-}  // namespace
+}  // namespace WebKeys
 
 TEST(WebKeys, KeyPressesBecomeTheGamesCharactersAndCodes) {
     struct Case {
