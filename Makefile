@@ -1,7 +1,8 @@
 # Thin wrapper over CMake presets. The two set-up commands of the README:
 #   make run    install what is needed, build, start the game
 #   make test   install what is needed, build, run every test (both presets when CI is set)
-# and, for developers: make build, make bench, make fuzz, make format, make clean.
+# and, for developers: make build, make bench, make fuzz, make format, make clean; for the
+# browser: make web, make serve-web.
 
 JOBS ?= $(shell nproc)
 
@@ -43,3 +44,15 @@ format:
 
 clean:
 	rm -rf build
+
+# ---- the browser build ------------------------------------------------------------------------
+# make web        builds build/web/ (the page, its script and its WebAssembly module)
+# make serve-web  builds it if needed and serves it on http://127.0.0.1:$(WEB_PORT)/
+WEB_PORT ?= 8080
+.PHONY: web serve-web
+web: deps
+	cmake --preset default
+	JOBS=$(JOBS) scripts/build-web build/default
+
+serve-web: web
+	scripts/serve-web --port $(WEB_PORT)
