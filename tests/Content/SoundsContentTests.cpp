@@ -2,16 +2,21 @@
 // their ids and names, each one the mixer can play (priority, loops, whole frames, length) and
 // clean (starting and ending at silence, never at the limits of the 8-bit range, no two alike);
 // and the tone sequences of the application image, one per sound the synthesiser plays.
+//
+// Then a laser beam through the real mixer: it never takes the channels of the sounds played
+// during it.
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Game/GameIds.h"
 #include "Resources/OriginalResources.h"
 #include "Resources/ResourceFile.h"
 #include "Resources/ResourceManager.h"
@@ -154,3 +159,90 @@ TEST(SoundsContent, ToneSequencesCoverEverySoundButTwentyFour) {
 }
 
 }  // namespace
+
+// ---- A laser beam among other sounds ------------------------------------------------------------
+
+namespace {
+
+// What playDuringBeam heard.
+struct BeamRun {
+    std::vector<int64_t> heard;  // for each play of the sound, its frames mixed in their turn
+    int64_t laserTicks = 0;      // ticks in which some channel played the laser
+};
+
+// Plays a laser beam through the mixer in the game's four-channel mode, started again every 4
+// ticks as its nasty moves, for `ticks` ticks, and sound `id` every `every` ticks from tick 1.
+// A tick is one mixed frame.
+BeamRun playDuringBeam(int64_t id, int64_t every, int64_t ticks) {
+    SoundKit kit;
+    kit.resources = std::make_shared<ResourceManager>();
+    kit.resources->openSoundFile();
+    kit.sndInit();
+    kit.sndMode(4);
+    std::vector<int64_t> channelOf;  // for each play, the channel it took, or -1
+    BeamRun run;
+    std::vector<float> out(SoundKit::frameLength);
+    for (int64_t tick = 0; tick < ticks; ++tick) {
+        if (tick % 4 == 0) kit.sndPlay(SoundId::laser);
+        if (tick % every == 1) {
+            kit.sndPlay(id);
+            int64_t taken = -1;
+            for (size_t c = 0; c < kit.channels.size(); ++c) {
+                const SoundKit::Channel& ch = kit.channels[c];
+                if (ch.sound && ch.id == id && ch.cur == 0) taken = static_cast<int64_t>(c);
+            }
+            channelOf.push_back(taken);
+            run.heard.push_back(0);
+        }
+        // What the next frame mixes: each play still on its channel at its next frame.
+        bool laser = false;
+        for (const SoundKit::Channel& ch : kit.channels)
+            laser = laser || (ch.sound && ch.id == SoundId::laser);
+        run.laserTicks += laser;
+        for (size_t k = 0; k < channelOf.size(); ++k) {
+            if (channelOf[k] < 0) continue;
+            const SoundKit::Channel& ch = kit.channels[static_cast<size_t>(channelOf[k])];
+            if (ch.sound && ch.id == id && ch.cur == run.heard[k] * SoundKit::frameLength)
+                run.heard[k] += 1;
+        }
+        // At the source rate a call of one frame's length mixes exactly one frame.
+        kit.render(out.data(), SoundKit::frameLength, SoundKit::sourceRate, 1.0f);
+    }
+    return run;
+}
+
+}  // namespace
+
+TEST(SoundsContent, ALaserBeamLeavesEverySoundPlayedDuringItWhole) {
+    // For two seconds of beam, each sound is played again and again, as often as leaves at
+    // most three of it playing at once (a fourth would take the channel of the oldest, laser or
+    // no laser). Every play must be heard from its first frame to its last, and the beam must
+    // still be heard throughout, on the channel the sounds leave it.
+    const int64_t ids[] = {SoundId::shot,      SoundId::bounce,       SoundId::nastyShot,
+                           SoundId::mineLaid,  SoundId::nastyAppears, SoundId::bonusCount,
+                           SoundId::bonusTally};
+    constexpr int64_t ticks = 120;
+    const auto sounds = decodedSounds();
+    for (int64_t id : ids) {
+        SCOPED_TRACE("SMSD " + std::to_string(id));
+        const auto frames =
+            static_cast<int64_t>(sounds.at(id).samples.size()) / SoundKit::frameLength;
+        const int64_t every = frames / 3 + 1;
+        const BeamRun run = playDuringBeam(id, every, ticks);
+        ASSERT_EQ(static_cast<int64_t>(run.heard.size()), (ticks - 2) / every + 1);
+        for (size_t k = 0; k < run.heard.size(); ++k) {
+            // The last plays may still be going when the beam's time is up.
+            const int64_t left = ticks - (static_cast<int64_t>(k) * every + 1);
+            EXPECT_EQ(run.heard[k], std::min(frames, left)) << "play " << k;
+        }
+        EXPECT_EQ(run.laserTicks, ticks);
+    }
+}
+
+TEST(SoundsContent, TheLaserHasTheLowestPriorityOfAllSampledSounds) {
+    const auto sounds = decodedSounds();
+    for (const auto& [id, sound] : sounds) {
+        if (id == SoundId::laser) continue;
+        EXPECT_GT(sound.priority, sounds.at(SoundId::laser).priority) << "SMSD " << id;
+    }
+}
