@@ -3,8 +3,10 @@
 // clean (starting and ending at silence, never at the limits of the 8-bit range, no two alike);
 // and the tone sequences of the application image, one per sound the synthesiser plays.
 //
-// Then a laser beam through the real mixer: it never takes the channels of the sounds played
-// during it.
+// Then the sounds as a player hears them, rendered through the real mixer and synthesiser
+// (SoundPlayback) and measured as the sound review measures them (SoundMeasures): tone sequences
+// balanced among themselves, at the pitches written for them; and a laser beam through the real
+// mixer, which never takes the channels of the sounds played during it.
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +24,8 @@
 #include "Resources/ResourceManager.h"
 #include "Sound/SoundKit.h"
 #include "Sound/SquareWaveSynth.h"
+#include "SoundMeasures.h"
+#include "SoundPlayback.h"
 
 namespace {
 
@@ -159,6 +163,130 @@ TEST(SoundsContent, ToneSequencesCoverEverySoundButTwentyFour) {
 }
 
 }  // namespace
+
+// ---- The sounds as played -----------------------------------------------------------------------
+
+namespace {
+
+constexpr double kOutRate = SoundPlayback::outputRate;
+
+// Every sound of the game as played, with its loudness plain and weighted for hearing.
+struct Played {
+    std::vector<float> samples;
+    double loudness = 0;
+    double weighted = 0;
+};
+
+struct Mix {
+    std::map<int64_t, Played> sampled;  // by SMSD id
+    std::map<int64_t, Played> tones;    // by SOND id
+};
+
+const Mix& mix() {
+    static const Mix played = [] {
+        Mix m;
+        const SoundPlayback playback(std::make_shared<ResourceManager>());
+        for (PlayedSound& sound : playback.all()) {
+            Played p{std::move(sound.samples), 0, 0};
+            p.loudness = SoundMeasures::loudness(p.samples, kOutRate, false);
+            p.weighted = SoundMeasures::loudness(p.samples, kOutRate, true);
+            (sound.sampled ? m.sampled : m.tones).emplace(sound.id, std::move(p));
+        }
+        return m;
+    }();
+    return played;
+}
+
+double Played::*const kMeasures[] = {&Played::loudness, &Played::weighted};
+const char* const kMeasureNames[] = {"plain", "weighted"};
+
+}  // namespace
+
+TEST(SoundsAsPlayed, TheDefaultGateToneIsNoLouderThanTheLoudestSample) {
+    // Unless the player asks for the sampled gate sound, tone sequence 5 plays among the samples.
+    const Played& gate = mix().tones.at(SoundId::throughGate);
+    for (size_t m = 0; m < 2; ++m) {
+        double loudest = -1000;
+        for (const auto& [id, p] : mix().sampled) loudest = std::max(loudest, p.*kMeasures[m]);
+        EXPECT_LE(gate.*kMeasures[m], loudest) << kMeasureNames[m];
+    }
+}
+
+TEST(SoundsAsPlayed, TheOtherToneSequencesStayWithinNineDecibelsOfEachOther) {
+    ASSERT_EQ(mix().tones.size(), 24u);
+    for (size_t m = 0; m < 2; ++m) {
+        double loudest = -1000, quietest = 1000;
+        for (const auto& [id, p] : mix().tones) {
+            if (id == SoundId::throughGate) continue;
+            loudest = std::max(loudest, p.*kMeasures[m]);
+            quietest = std::min(quietest, p.*kMeasures[m]);
+        }
+        EXPECT_LE(loudest - quietest, 9.0) << kMeasureNames[m];
+    }
+}
+
+TEST(SoundsAsPlayed, EveryToneSoundsBetweenSixtyHertzAndFiveKilohertz) {
+    ResourceManager manager;
+    for (const auto& [id, p] : mix().tones) {
+        const auto pitches = SoundMeasures::tonePitches(manager.get("SOND", id)->data);
+        ASSERT_FALSE(pitches.empty()) << "SOND " << id;
+        for (double hz : pitches) {
+            EXPECT_GE(hz, 60.0) << "SOND " << id;
+            EXPECT_LE(hz, 5000.0) << "SOND " << id;
+        }
+    }
+}
+
+TEST(SoundsAsPlayed, ToneSweepsRunTheWayTheirSoundsAreDescribed) {
+    enum Way { rising, falling, dipping };
+    struct Case {
+        int64_t id;
+        Way way;
+    };
+    // As the comments in assets/sounds say: the shot dives, the gate's run climbs, ...
+    const Case cases[] = {
+        {SoundId::shot, falling},
+        {SoundId::gateOpen, rising},
+        {SoundId::throughGate, rising},
+        {SoundId::extraLife, rising},
+        {SoundId::bonus, rising},
+        {SoundId::nastyKilled, falling},
+        {SoundId::gameOver, falling},
+        {SoundId::nastyAppears, rising},
+        {SoundId::bounce, falling},
+        {SoundId::nastyShot, falling},
+        {SoundId::mineLaid, falling},
+        {SoundId::laser, falling},
+        {SoundId::shrapnelBurst, falling},
+        {SoundId::smartBomb, falling},
+        {SoundId::noBombs, falling},
+        {SoundId::bombPickup, rising},
+        {SoundId::armourDestroyed, falling},
+        {SoundId::splitterHit, dipping},
+    };
+    ResourceManager manager;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("SOND " + std::to_string(c.id));
+        const auto pitches = SoundMeasures::tonePitches(manager.get("SOND", c.id)->data);
+        ASSERT_GE(pitches.size(), 2u);
+        const auto lowest = std::min_element(pitches.begin(), pitches.end());
+        const auto highest = std::max_element(pitches.begin(), pitches.end());
+        switch (c.way) {
+            case rising:
+                EXPECT_GT(pitches.back(), pitches.front());
+                EXPECT_LT(lowest, highest) << "the lowest tone comes before the highest";
+                break;
+            case falling:
+                EXPECT_LT(pitches.back(), pitches.front());
+                EXPECT_LT(highest, lowest) << "the highest tone comes before the lowest";
+                break;
+            case dipping:
+                EXPECT_LT(*lowest, pitches.front());
+                EXPECT_LT(*lowest, pitches.back());
+                break;
+        }
+    }
+}
 
 // ---- A laser beam among other sounds ------------------------------------------------------------
 
