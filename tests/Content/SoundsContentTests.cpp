@@ -4,9 +4,10 @@
 // and the tone sequences of the application image, one per sound the synthesiser plays.
 //
 // Then the sounds as a player hears them, rendered through the real mixer and synthesiser
-// (SoundPlayback) and measured as the sound review measures them (SoundMeasures): tone sequences
-// balanced among themselves, at the pitches written for them; and a laser beam through the real
-// mixer, which never takes the channels of the sounds played during it.
+// (SoundPlayback) and measured as the sound review measures them (SoundMeasures): a balanced mix,
+// tones at the pitches written for them, sounds that stay distinct and carry on small speakers;
+// and a laser beam through the real mixer, which never takes the channels of the sounds played
+// during it.
 
 #include <algorithm>
 #include <cstdint>
@@ -202,6 +203,47 @@ const char* const kMeasureNames[] = {"plain", "weighted"};
 
 }  // namespace
 
+TEST(SoundsAsPlayed, TheSampledSoundsStayWithinNineDecibelsOfEachOther) {
+    ASSERT_EQ(mix().sampled.size(), 25u);
+    for (size_t m = 0; m < 2; ++m) {
+        double loudest = -1000, quietest = 1000;
+        for (const auto& [id, p] : mix().sampled) {
+            loudest = std::max(loudest, p.*kMeasures[m]);
+            quietest = std::min(quietest, p.*kMeasures[m]);
+        }
+        EXPECT_LE(loudest - quietest, 9.0) << kMeasureNames[m];
+        // Loud enough to be heard in play: a channel in four can swing a quarter of full scale.
+        EXPECT_GT(quietest, -30.0) << kMeasureNames[m];
+    }
+}
+
+TEST(SoundsAsPlayed, TheBigEventsAreTheLoudestSampledSounds) {
+    const int64_t big[] = {SoundId::shipExplosion, SoundId::smartBomb, SoundId::extraLife,
+                           SoundId::gameOver};
+    double quietestBig = 1000;
+    for (int64_t id : big) quietestBig = std::min(quietestBig, mix().sampled.at(id).weighted);
+    for (const auto& [id, p] : mix().sampled) {
+        if (std::find(std::begin(big), std::end(big), id) != std::end(big)) continue;
+        EXPECT_LT(p.weighted, quietestBig) << "SMSD " << id;
+    }
+}
+
+TEST(SoundsAsPlayed, TheBounceAndTheBonusCountAreHeardAboveTheMiddleOfTheMix) {
+    std::vector<double> levels;
+    for (const auto& [id, p] : mix().sampled) levels.push_back(p.weighted);
+    std::sort(levels.begin(), levels.end());
+    const double median = levels[levels.size() / 2];
+    for (int64_t id : {SoundId::bounce, SoundId::bonusCount, SoundId::bonusTally})
+        EXPECT_GE(mix().sampled.at(id).weighted, median) << "SMSD " << id;
+
+    // The bounce is short: everything audible of it is over within a tenth of a second.
+    const std::vector<float>& bounce = mix().sampled.at(SoundId::bounce).samples;
+    size_t lastHeard = 0;
+    for (size_t i = 0; i < bounce.size(); ++i)
+        if (std::abs(bounce[i]) > 0.01f) lastHeard = i;
+    EXPECT_LT(static_cast<double>(lastHeard) / kOutRate, 0.1);
+}
+
 TEST(SoundsAsPlayed, TheDefaultGateToneIsNoLouderThanTheLoudestSample) {
     // Unless the player asks for the sampled gate sound, tone sequence 5 plays among the samples.
     const Played& gate = mix().tones.at(SoundId::throughGate);
@@ -286,6 +328,27 @@ TEST(SoundsAsPlayed, ToneSweepsRunTheWayTheirSoundsAreDescribed) {
                 break;
         }
     }
+}
+
+TEST(SoundsAsPlayed, HeavySoundsKeepTheirWeightWhereSmallSpeakersPlay) {
+    for (int64_t id : {SoundId::smartBomb, SoundId::laser, SoundId::noBombs}) {
+        const std::vector<float>& s = mix().sampled.at(id).samples;
+        // Little below 150 Hz, which laptop speakers do not play ...
+        EXPECT_LE(SoundMeasures::shareBelow(s, kOutRate, 150), 0.2) << "SMSD " << id;
+        // ... and still heavy: about half the energy or more below 600 Hz.
+        EXPECT_GE(SoundMeasures::shareBelow(s, kOutRate, 600), 0.45) << "SMSD " << id;
+    }
+}
+
+TEST(SoundsAsPlayed, ArmourDestroyedCarriesTheArmoursClankNotTheNastysPop) {
+    const auto& s = mix().sampled;
+    const std::vector<float>& destroyed = s.at(SoundId::armourDestroyed).samples;
+    const double likeHit =
+        SoundMeasures::likeness(destroyed, s.at(SoundId::armourHit).samples, kOutRate);
+    const double likeKill =
+        SoundMeasures::likeness(destroyed, s.at(SoundId::nastyKilled).samples, kOutRate);
+    EXPECT_GT(likeHit, likeKill + 0.1);
+    EXPECT_LT(likeKill, 0.6);
 }
 
 // ---- A laser beam among other sounds ------------------------------------------------------------
