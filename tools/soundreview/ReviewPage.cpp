@@ -13,7 +13,7 @@ std::string format(const char* pattern, auto... values) {
     return text;
 }
 
-// "-20.6" and "-31.0": the loudest and the quietest sampled sound, and their distance.
+// The levels of the loudest and the quietest sampled sound, in one measure.
 struct Spread {
     double loudest = -1e9, quietest = 1e9;
 };
