@@ -642,6 +642,9 @@ void GameRules::volumeKey(uint8_t c) {
 }
 
 void GameRules::pause(bool /*inGame*/) {
+    // The tick the pause begins in. It is read without counting a call (handleKey has just
+    // counted one for the key), so a pause adds no call to a replay's count.
+    const int64_t start = tb->currentTick();
     const bool inWave = gInWave;
     const bool paused = gPaused;
     gInWave = false;
@@ -660,8 +663,10 @@ void GameRules::pause(bool /*inGame*/) {
     gInWave = inWave;
     gPaused = paused;
     initTasks();
-    // The paused time is not counted as wave time.
-    gWaveStart = tick() + gWaveStart - gClockTick;
+    // The paused time is not counted as wave time. It is measured from the pause's own start,
+    // not from the clock's last update, which may be a tick the wave has not reached yet (0 in a
+    // turn's first tick, the other player's after a swap).
+    gWaveStart += tick() - start;
 }
 
 void GameRules::clearScoresKey() {
