@@ -432,8 +432,12 @@ TEST(GameAttract, TheDemoPilotSteersTowardsItsTargetAndSpeedsUpWhenClose) {
         int64_t dh, dv;
     } cases[] = {
         {"far: the gain alone", Point(150, 90), 50 * 4500, -10 * 4500},
-        {"close: scaled by whole steps of the smaller component", Point(107, 103), 31500 * 9,
-         13500 * 9},
+        {"close: scaled by the exact ratio of the smaller component", Point(107, 103),
+         int64_t{31500} * 131072 / 13500, 131072},
+        {"close, a ratio under 2 still speeds up", Point(120, 119), int64_t{90000} * 131072 / 85500,
+         131072},
+        {"close, leftwards and up: truncated toward zero", Point(93, 97),
+         int64_t{-31500} * 131072 / 13500, -131072},
         {"close in line: the zero component counts as 256", Point(110, 100), 45000 * 512, 0},
         {"close in line, leftwards", Point(90, 100), -45000 * 512, 0},
     };
