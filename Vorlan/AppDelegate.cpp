@@ -220,7 +220,12 @@ bool AppDelegate::colorMode() const { return settings->boolean(Settings::colorKe
 
 int64_t AppDelegate::defaultZoom(std::optional<SDL_Rect> usable) {
     if (!usable) return 2;
-    return usable->w >= 1024 && usable->h >= 724 ? 2 : 1;
+    // The usable area leaves out the desktop's panels but not the window's own title bar, which
+    // the window manager adds above the content.
+    return usable->w >= Screen::width * 2 &&
+                   usable->h >= (MenuBar::height + Screen::height) * 2 + titleBarAllowance
+               ? 2
+               : 1;
 }
 
 int64_t AppDelegate::chooseZoom(std::optional<int64_t> stored, std::optional<SDL_Rect> usable) {

@@ -77,8 +77,12 @@ TEST(AppDelegate, FirstZoomFollowsTheDisplaysUsableArea) {
         std::optional<SDL_Rect> usable;
         int64_t zoom;
     };
+    // The double-size window is 1024 x 724 (the menu bar and the game), and its title bar
+    // needs room above it.
     const Case cases[] = {
-        {SDL_Rect{0, 0, 1440, 877}, 2}, {SDL_Rect{0, 0, 1024, 724}, 2},
+        {SDL_Rect{0, 0, 1440, 877}, 2}, {SDL_Rect{0, 0, 1024, 764}, 2},
+        {SDL_Rect{0, 0, 1024, 763}, 1}, {SDL_Rect{0, 0, 1024, 724}, 1},
+        {SDL_Rect{0, 0, 1366, 768}, 2}, {SDL_Rect{0, 0, 1366, 741}, 1},  // a laptop, a panel
         {SDL_Rect{0, 0, 1024, 700}, 1}, {SDL_Rect{0, 0, 1023, 900}, 1},
         {SDL_Rect{0, 0, 800, 600}, 1},  {std::nullopt, 2},
     };
