@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AppHost.h"
+#include "AtomicFile.h"
 #include "Draw/Screen.h"
 #include "Game/Game.h"
 #include "Headless/PNG.h"
@@ -66,11 +67,12 @@ void AppDelegate::main(const std::vector<std::string>& arguments) {
     static std::shared_ptr<AppDelegate> delegate =
         std::make_shared<AppDelegate>(settings, AppHost::savedResourcesURL(), arguments);
     if (!delegate->applicationDidFinishLaunching()) {
+        delegate->finish();
         std::fflush(nullptr);
         std::_Exit(1);
     }
     delegate->runLoop();
-    if (delegate->sound) delegate->sound->stop();
+    delegate->finish();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -119,6 +121,8 @@ AppDelegate::AppDelegate(std::shared_ptr<Settings> settings,
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::buildGame() {
+    // A save that was cut short by the end of a process left its temporary file behind.
+    AtomicFile::removeTemporaries(host->savedResourcesFile);
     toolbox = Toolbox::create(host, colorMode());
     toolbox->replaceThruSound = !settings->boolean(Settings::originalGateSoundKey).value_or(false);
     for (const SavedResource& r : AppHost::loadSavedResources(host->savedResourcesFile)) {
@@ -359,6 +363,11 @@ void AppDelegate::gameQuit() {
     quitting = true;
     releaseCapture();
     terminate();
+}
+
+void AppDelegate::finish() {
+    if (sound) sound->stop();
+    settings->flush();
 }
 
 void AppDelegate::terminate() {

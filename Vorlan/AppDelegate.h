@@ -119,6 +119,10 @@ public:
     void gameQuit();
     // Ends the event loop; the process then ends.
     void terminate();
+    // Run once the event loop has ended, however it ended (quit, Ctrl+Q, the window closed), and
+    // before the process ends: stops the sound and waits until the last change of the settings
+    // is on the disk.
+    void finish();
     bool terminated() const { return !running_; }
     // Gives the pointer back if the view has it.
     void releaseCapture();
