@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AppHost.h"
+#include "AtomicFile.h"
 #include "Draw/Screen.h"
 #include "Game/Game.h"
 #include "Headless/PNG.h"
@@ -66,11 +67,12 @@ void AppDelegate::main(const std::vector<std::string>& arguments) {
     static std::shared_ptr<AppDelegate> delegate =
         std::make_shared<AppDelegate>(settings, AppHost::savedResourcesURL(), arguments);
     if (!delegate->applicationDidFinishLaunching()) {
+        delegate->finish();
         std::fflush(nullptr);
         std::_Exit(1);
     }
     delegate->runLoop();
-    if (delegate->sound) delegate->sound->stop();
+    delegate->finish();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -119,6 +121,8 @@ AppDelegate::AppDelegate(std::shared_ptr<Settings> settings,
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::buildGame() {
+    // A save that was cut short by the end of a process left its temporary file behind.
+    AtomicFile::removeTemporaries(host->savedResourcesFile);
     toolbox = Toolbox::create(host, colorMode());
     toolbox->replaceThruSound = !settings->boolean(Settings::originalGateSoundKey).value_or(false);
     for (const SavedResource& r : AppHost::loadSavedResources(host->savedResourcesFile)) {
@@ -220,7 +224,12 @@ bool AppDelegate::colorMode() const { return settings->boolean(Settings::colorKe
 
 int64_t AppDelegate::defaultZoom(std::optional<SDL_Rect> usable) {
     if (!usable) return 2;
-    return usable->w >= 1024 && usable->h >= 724 ? 2 : 1;
+    // The usable area leaves out the desktop's panels but not the window's own title bar, which
+    // the window manager adds above the content.
+    return usable->w >= Screen::width * 2 &&
+                   usable->h >= (MenuBar::height + Screen::height) * 2 + titleBarAllowance
+               ? 2
+               : 1;
 }
 
 int64_t AppDelegate::chooseZoom(std::optional<int64_t> stored, std::optional<SDL_Rect> usable) {
@@ -354,6 +363,11 @@ void AppDelegate::gameQuit() {
     quitting = true;
     releaseCapture();
     terminate();
+}
+
+void AppDelegate::finish() {
+    if (sound) sound->stop();
+    settings->flush();
 }
 
 void AppDelegate::terminate() {

@@ -87,8 +87,11 @@ public:
 
     // "Color" as stored, true when absent.
     bool colorMode() const;
-    // The zoom for a first start: 2 when the display's usable area is at least 1024 x 724 or
-    // there is no display to ask, else 1.
+    // The rows a window manager's title bar is allowed above the window's content when the first
+    // zoom is chosen (title bars of common desktops are 24 to 40 rows high).
+    static constexpr int64_t titleBarAllowance = 40;
+    // The zoom for a first start: 2 when the double-size window (1024 x 724) and a title bar fit
+    // in the display's usable area, 1024 x 764, or when there is no display to ask; else 1.
     static int64_t defaultZoom(std::optional<SDL_Rect> usableBounds);
     // The stored zoom when it is 1 or 2, else defaultZoom.
     static int64_t chooseZoom(std::optional<int64_t> stored, std::optional<SDL_Rect> usableBounds);
@@ -116,6 +119,10 @@ public:
     void gameQuit();
     // Ends the event loop; the process then ends.
     void terminate();
+    // Run once the event loop has ended, however it ended (quit, Ctrl+Q, the window closed), and
+    // before the process ends: stops the sound and waits until the last change of the settings
+    // is on the disk.
+    void finish();
     bool terminated() const { return !running_; }
     // Gives the pointer back if the view has it.
     void releaseCapture();

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <limits>
 #include <thread>
 
 #include <SDL.h>
@@ -16,6 +15,7 @@
 
 #include "AtomicFile.h"
 #include "MainQueue.h"
+#include "PlistBounds.h"
 #include "Settings.h"
 #include "Toolbox/Toolbox.h"
 
@@ -209,12 +209,16 @@ std::optional<SavedResource> savedResource(plist_t entry) {
 
 }  // namespace
 
-std::vector<SavedResource> AppHost::loadSavedResources(const std::filesystem::path& file) {
-    const std::optional<std::string> text = AtomicFile::read(file);
-    if (!text || text->empty() || text->size() > std::numeric_limits<uint32_t>::max()) return {};
+Result<std::vector<SavedResource>> AppHost::parseSavedResources(std::string_view bytes) {
+    using R = Result<std::vector<SavedResource>>;
+    if (bytes.size() > maxFileBytes)
+        return R::failure("larger than " + std::to_string(maxFileBytes) + " bytes");
+    auto bounds = PlistBounds::measure(bytes, maxDepth, maxObjects);
+    if (!bounds.ok()) return R::failure(bounds.error());
     PlistHolder root;
-    plist_from_memory(text->data(), static_cast<uint32_t>(text->size()), &root.node);
-    if (!root.node || plist_get_node_type(root.node) != PLIST_ARRAY) return {};
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root.node);
+    if (!root.node) return R::failure("not a property list");
+    if (plist_get_node_type(root.node) != PLIST_ARRAY) return R::failure("not a list of resources");
 
     std::vector<SavedResource> resources;
     const uint32_t count = plist_array_get_size(root.node);
@@ -223,6 +227,17 @@ std::vector<SavedResource> AppHost::loadSavedResources(const std::filesystem::pa
             resources.push_back(std::move(*resource));
     }
     return resources;
+}
+
+std::vector<SavedResource> AppHost::loadSavedResources(const std::filesystem::path& file) {
+    const std::optional<std::string> text = AtomicFile::read(file, maxFileBytes + 1);
+    if (!text || text->empty()) return {};
+    auto parsed = parseSavedResources(*text);
+    if (!parsed.ok()) {
+        AtomicFile::setAside(file, parsed.error());
+        return {};
+    }
+    return std::move(parsed).value();
 }
 
 std::vector<SavedResource> AppHost::merged(const std::vector<SavedResource>& old,

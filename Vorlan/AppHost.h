@@ -22,9 +22,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "Result.h"
 #include "Toolbox/MacHost.h"
 
 class MainQueue;
@@ -93,13 +95,31 @@ public:
 
     // ---- the saved-resources file ------------------------------------------------------------
 
+    // Limits on the saved-resources file, checked before it is parsed. The file holds the two
+    // high-score tables and their date, a few kilobytes; 1 MiB leaves room for far more, while a
+    // larger file is not one this program wrote. Its structure nests four elements deep in XML
+    // (plist, array, dict, a value) and three objects deep in a binary list; 16 leaves room to
+    // spare and keeps the property-list reader, which recurses once per level of a binary
+    // list, far from the end of its stack. A binary list that shares its objects would be built
+    // out by the reader, one copy per reference; 100,000 objects is far more than the tables
+    // need and a few megabytes of memory.
+    static constexpr size_t maxFileBytes = size_t{1} << 20;
+    static constexpr int64_t maxDepth = 16;
+    static constexpr int64_t maxObjects = 100000;
+
     // "High Scores.plist" in the user's data folder for "Vorlan", which is created if needed.
     static std::filesystem::path savedResourcesURL();
 
-    // The resources saved in `file`, in file order. A missing, unreadable or damaged file, or one
-    // whose root is not an array, gives none; an element that is not a dictionary with a string
-    // "type", an integer "id" and data "data" is skipped and the rest still load. Reads XML and
-    // binary property lists.
+    // The resources in the property list `bytes`, in order; an element that is not a
+    // dictionary with a string "type", an integer "id" and data "data" is skipped and the rest
+    // still load. Reads XML and binary property lists. An error says why the whole list is
+    // unusable: past a limit above, not a property list, or a root that is not an array.
+    static Result<std::vector<SavedResource>> parseSavedResources(std::string_view bytes);
+
+    // The resources saved in `file`, in file order. A missing, empty or unreadable file gives
+    // none. So does a damaged one (see parseSavedResources), which is first moved aside to
+    // "<file>.damaged", replacing an older one, so that the scores in it are not lost by the
+    // next save; one line on standard error says where it went.
     static std::vector<SavedResource> loadSavedResources(const std::filesystem::path& file);
 
     // The saved list after a save of `list`: the entries of `old`, in order, whose (type, id)

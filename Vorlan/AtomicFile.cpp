@@ -1,9 +1,11 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,10 +62,46 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
     return std::nullopt;
 }
 
-std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {
+std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    char buffer[65536];
+    while (text.size() < limit && in) {
+        in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - text.size())));
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) return std::nullopt;
     return text;
+}
+
+void AtomicFile::removeTemporaries(const std::filesystem::path& path) {
+    // The names write makes: the file's own name, a dot and mkstemp's six letters or digits.
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code error;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const bool temporary =
+            std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(uint8_t(c)); });
+        std::error_code ignored;
+        if (temporary && it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+    }
+}
+
+bool AtomicFile::setAside(const std::filesystem::path& path, const std::string& reason) {
+    const std::filesystem::path damaged = path.string() + ".damaged";
+    if (std::rename(path.c_str(), damaged.c_str()) != 0) {
+        std::fprintf(stderr, "vorlan: %s: %s; cannot move it aside: %s\n", path.c_str(),
+                     reason.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fprintf(stderr, "vorlan: %s: %s; moved to %s\n", path.c_str(), reason.c_str(),
+                 damaged.c_str());
+    return true;
 }

@@ -16,6 +16,19 @@ struct AtomicFile {
     static std::optional<std::string> write(const std::filesystem::path& path,
                                             std::string_view contents);
 
-    // The whole file, or nothing when it cannot be opened or read.
-    static std::optional<std::string> read(const std::filesystem::path& path);
+    // The file's first `limit` bytes (the whole file when it is no longer), or nothing when it
+    // cannot be opened or read. A reader with a size limit asks for one byte more than it
+    // accepts, so that it can tell a file past its limit without reading all of it.
+    static std::optional<std::string> read(const std::filesystem::path& path, size_t limit);
+
+    // Removes the temporary files that write leaves beside `path` when the process ends in the
+    // middle of a write ("High Scores.plist.Ab3xZ9"). Called at start-up, before the file is
+    // first written.
+    static void removeTemporaries(const std::filesystem::path& path);
+
+    // Moves a damaged file out of the way, to `path` + ".damaged" (replacing an older one), so
+    // that what it holds is not lost when the file is next written, and says so in one line on
+    // standard error: "vorlan: <path>: <reason>; moved to <path>.damaged". Returns whether the
+    // file was moved.
+    static bool setAside(const std::filesystem::path& path, const std::string& reason);
 };

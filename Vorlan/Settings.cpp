@@ -2,19 +2,38 @@
 
 #include <cmath>
 #include <cstdio>
-#include <system_error>
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "BoundedInput.h"
 
 Settings::Settings(std::filesystem::path path)
-    : file(std::move(path)), values_(nlohmann::json::object()) {
-    const std::optional<std::string> text = AtomicFile::read(file);
-    if (!text) return;
-    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_object()) values_ = std::move(parsed);
+    : file(std::move(path)),
+      values_(nlohmann::json::object()),
+      writer_(
+          file, [this] { return text(); }, "settings") {
+    AtomicFile::removeTemporaries(file);
+    const std::optional<std::string> read = AtomicFile::read(file, maxFileBytes + 1);
+    if (!read || read->empty()) return;
+    auto parsed = parse(*read);
+    if (parsed.ok())
+        values_ = std::move(parsed).value();
+    else
+        AtomicFile::setAside(file, parsed.error());
+}
+
+Settings::~Settings() { writer_.flush(); }
+
+Result<nlohmann::json> Settings::parse(std::string_view text) {
+    if (text.size() > maxFileBytes)
+        return Result<nlohmann::json>::failure("larger than " + std::to_string(maxFileBytes) +
+                                               " bytes");
+    auto parsed = BoundedInput::parseJSON(text, maxDepth);
+    if (!parsed.ok()) return parsed;
+    if (!parsed.value().is_object()) return Result<nlohmann::json>::failure("not a JSON object");
+    return parsed;
 }
 
 std::filesystem::path Settings::defaultPath(const std::function<const char*(const char*)>& getenv) {
@@ -73,20 +92,12 @@ void Settings::set(const std::string& key, nlohmann::json value) {
         if (it != values_.end() && *it == value && it->type() == value.type()) return;
         values_[key] = std::move(value);
     }
-    // Writers queue here; each takes the values as they are when its turn comes, so the last
-    // file written always holds every change made before it.
-    std::lock_guard<std::mutex> writing(writeLock_);
-    std::string text;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    }
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    const std::optional<std::string> error = AtomicFile::write(file, text);
-    if (error) {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!reported_) std::fprintf(stderr, "vorlan: settings not saved: %s\n", error->c_str());
-        reported_ = true;
-    }
+    writer_.changed();
+}
+
+void Settings::flush() { writer_.flush(); }
+
+std::string Settings::text() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -96,13 +96,13 @@ FontInfo FontManager::info(int64_t font, int64_t size, Style face) const {
 
 namespace {
 
-// The advance of glyph `index`, or nothing when the font marks even its missing-character
-// glyph as missing: such a character draws nothing and does not move the pen.
-bool advanceOf(const FontManager::Choice& c, int64_t index, int64_t extra, int64_t& advance) {
+// The advance of glyph `index`: the low byte of its offset/width entry, scaled, plus the style's
+// extra. A font may mark even its missing-character glyph as missing (-1); that glyph draws
+// nothing but still advances by the same rule (255 pixels, scaled), so text after it never
+// lands on top of what came before.
+int64_t advanceOf(const FontManager::Choice& c, int64_t index, int64_t extra) {
     const int64_t ow = c.strike->offsetWidth[static_cast<size_t>(index)];
-    if (ow == -1) return false;
-    advance = c.scaled(ow & 0xFF) + extra;
-    return true;
+    return c.scaled(ow & 0xFF) + extra;
 }
 
 }  // namespace
@@ -112,10 +112,7 @@ int64_t FontManager::width(std::string_view text, int64_t font, int64_t size, St
     if (!c.strike) return 0;
     const int64_t extra = styleExtra(face);
     int64_t total = 0;
-    for (char ch : text) {
-        int64_t advance = 0;
-        if (advanceOf(c, c.strike->glyphIndex(u8(ch)), extra, advance)) total += advance;
-    }
+    for (char ch : text) total += advanceOf(c, c.strike->glyphIndex(u8(ch)), extra);
     return total;
 }
 
@@ -157,15 +154,13 @@ FontManager::Rendering FontManager::renderInk(std::string_view text, int64_t fon
     int64_t pen = at.h;
     for (char ch : text) {
         const int64_t index = f.glyphIndex(u8(ch));
-        int64_t advance = 0;
-        if (!advanceOf(c, index, extra, advance)) continue;
         const int64_t ow = f.offsetWidth[static_cast<size_t>(index)];
         const int64_t w0 =
             f.loc[static_cast<size_t>(index + 1)] - f.loc[static_cast<size_t>(index)];
         const int64_t sw = w0 > 0 ? c.scaled(w0) : 0;
-        if (sw > 0 && heightS > 0)
+        if (ow != -1 && sw > 0 && heightS > 0)
             placed.push_back({index, pen + c.scaled((u16(ow) >> 8) + f.kernMax), sw});
-        pen += advance;
+        pen += advanceOf(c, index, extra);
     }
     out.width = pen - at.h;
     out.box = Rect(at.h, at.v - ascentS, at.h + out.width, at.v + descentS);

@@ -541,15 +541,16 @@ void GameRules::demoControl() {
     const int64_t gain = glob(GlobOffset::demoPilotGain);
     gShipDH = s32((gDemoTarget.h - gShip.left) * gain);
     gShipDV = s32((gDemoTarget.v - gShip.top) * gain);
-    // Close to the target the pilot would crawl; the velocity is scaled up so that its smaller
-    // component reaches the pilot's speed (moveShip then applies the ship's speed limit).
+    // Close to the target the pilot would crawl; the velocity is scaled up by the exact ratio
+    // |speed / m|, so that its smaller component reaches the pilot's speed (moveShip then
+    // applies the ship's speed limit). Each component is multiplied before it is divided, so a
+    // ratio between 1 and 2 still speeds the ship up; the division truncates toward zero.
     const int64_t speed = globLong(GlobOffset::demoPilotSpeed);
     if (std::abs(gShipDH) < speed && std::abs(gShipDV) < speed) {
         int64_t m = std::abs(gShipDV) <= std::abs(gShipDH) ? gShipDV : gShipDH;
         if (std::abs(m) < 256) m = m < 0 ? -256 : 256;
-        const int64_t factor = std::abs(speed / m);
-        gShipDH = s32(gShipDH * factor);
-        gShipDV = s32(gShipDV * factor);
+        gShipDH = s32(gShipDH * std::abs(speed) / std::abs(m));
+        gShipDV = s32(gShipDV * std::abs(speed) / std::abs(m));
     }
 }
 
@@ -642,6 +643,9 @@ void GameRules::volumeKey(uint8_t c) {
 }
 
 void GameRules::pause(bool /*inGame*/) {
+    // The tick the pause begins in. It is read without counting a call (handleKey has just
+    // counted one for the key), so a pause adds no call to a replay's count.
+    const int64_t start = tb->currentTick();
     const bool inWave = gInWave;
     const bool paused = gPaused;
     gInWave = false;
@@ -660,8 +664,10 @@ void GameRules::pause(bool /*inGame*/) {
     gInWave = inWave;
     gPaused = paused;
     initTasks();
-    // The paused time is not counted as wave time.
-    gWaveStart = tick() + gWaveStart - gClockTick;
+    // The paused time is not counted as wave time. It is measured from the pause's own start,
+    // not from the clock's last update, which may be a tick the wave has not reached yet (0 in a
+    // turn's first tick, the other player's after a swap).
+    gWaveStart += tick() - start;
 }
 
 void GameRules::clearScoresKey() {

@@ -144,6 +144,9 @@ void GameRules::placeItems() {
     const Rect shape4 = gShapes[ShapeId::crystal] ? gShapes[ShapeId::crystal]->bounds : Rect();
     int64_t crystalsPlaced = 0;
     for (int64_t k = 1; k <= gNumItems; ++k) {
+        // A bonus item is tested at its own size, 24 x 7 from the drawn top-left, so that it
+        // too keeps clear of every other item and of the ship's start box.
+        const bool bonus = k > w.crystals + w.mines && k <= w.crystals + w.mines + nBonus;
         Rect box;
         bool accepted = false;
         for (int64_t tries = 0; tries < kPlacementTries && !accepted; ++tries) {
@@ -152,6 +155,7 @@ void GameRules::placeItems() {
             const int64_t dv = std::abs(random()) * (gPlayBottom - 90) / 32768 + 30;
             box.offset(dh, 0);
             box.offset(0, dv);
+            if (bonus) box = tlbr(box.top, box.left, box.top + 7, box.left + 24);
             accepted = !overlaps(box, gShip);
             for (int64_t j = 1; j < k && accepted; ++j) accepted = !overlaps(box, gItems[j].r);
         }
@@ -167,8 +171,7 @@ void GameRules::placeItems() {
             ++crystalsPlaced;
         } else if (k <= w.crystals + w.mines) {
             kind = ShapeId::mine;
-        } else if (k <= w.crystals + w.mines + nBonus) {
-            box = tlbr(box.top, box.left, box.top + 7, box.left + 24);
+        } else if (bonus) {
             const int64_t b = w.bonusValue / 10;
             kind = s16((b + rand(w.bonusValue - b)) * 100);
         } else {

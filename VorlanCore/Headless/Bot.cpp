@@ -99,10 +99,16 @@ void Bot::onTick(int64_t tick) {
     if (nextAction > tick) return;
     const GameState& s = game->state();
     if (!s.gInWave) {
-        if (!s.gInAttract)
+        if (twoPlayer && !s.gTwoPlayer && !s.gInAttract) {
+            // Nothing may start a game before the player-count key has been taken: at the very
+            // start, before the attract sequence is up, a typed name would start a one-player
+            // game. Wait for the attract sequence.
+            nextAction = tick + 1;
+        } else if (!s.gInAttract) {
             atPrompt(tick);
-        else
+        } else {
             inAttract(tick);
+        }
         return;
     }
     inWave(tick);
@@ -119,10 +125,11 @@ void Bot::atPrompt(int64_t tick) {
     nextAction = tick + 40;
 }
 
-// The title and its pages: a click starts a game. Before the first two-player game the
-// player-count key goes first, once the title has had time to come up (tick 301).
+// The title and its pages: a click starts a game. For two players the player-count key goes
+// first, and again on the next action if the game has not taken it (a key that arrives as the
+// attract sequence flushes its input is lost), so the first game is already a two-player one.
 void Bot::inAttract(int64_t tick) {
-    if (twoPlayer && tick >= 301 && !toggled) {
+    if (twoPlayer && !game->state().gTwoPlayer) {
         toggled = true;
         schedule({tick + 1, "key", playerCountKey, 0, 0, 0});
     } else {
@@ -154,7 +161,8 @@ Point Bot::target() const {
 
 bool Bot::nastyNear() const {
     const GameState& g = game->state();
-    for (int64_t i = 1; i < GameState::kNasties; ++i) {
+    // Only the wave's own slots: the ones above keep stale records of an earlier wave or game.
+    for (int64_t i = 1; i <= g.maxNastySlot(); ++i) {
         const NastyRec& n = g.gNasties[i];
         if (n.r.top >= 0 && std::abs(n.r.left - g.gShip.left) < dangerDistance &&
             std::abs(n.r.top - g.gShip.top) < dangerDistance)

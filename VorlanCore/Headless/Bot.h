@@ -7,10 +7,10 @@
 //
 // The policy, in short: at a prompt after a game (name entry) it types "BOT", Return and
 // clicks; in the attract sequence it clicks to start a game (with Option held for turbo
-// timing, and after pressing the player-count key once when two players are asked for); in a
-// wave it steers for the nearest crystal, smart-bomb pick-up or bonus (the gate once the
-// crystals are all taken), fires every 7th tick and drops a smart bomb on every 13th tick
-// while a nasty is close.
+// timing; when two players are asked for, it first presses the player-count key until the game
+// is set for two, and starts nothing before that); in a wave it steers for the nearest crystal,
+// smart-bomb pick-up or bonus (the gate once the crystals are all taken), fires every 7th tick
+// and drops a smart bomb on every 13th tick while one of the wave's nasties is close.
 
 #include <cstdint>
 #include <memory>
@@ -63,7 +63,7 @@ public:
     const std::shared_ptr<Game> game;
     const std::shared_ptr<const Toolbox> toolbox;
     const std::shared_ptr<LockstepClock> clock;
-    const bool twoPlayer;    // press the player-count key in the attract sequence first
+    const bool twoPlayer;    // set the game for two players before starting one
     const bool turbo;        // start games with Option held
     int64_t nextAction = 0;  // the first tick at which onTick acts again
     bool started = false;    // kept for the record; the policy does not use it

@@ -1,9 +1,6 @@
 #include "Headless/LockstepScript.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include "BoundedInput.h"
 
 Result<LockstepScript> LockstepScript::fromJSON(const nlohmann::json& object) {
     if (!object.is_object()) return Result<LockstepScript>::failure("not a JSON object");
@@ -34,13 +31,10 @@ Result<LockstepScript> LockstepScript::fromJSON(const nlohmann::json& object) {
 }
 
 Result<nlohmann::json> LockstepScript::readObject(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<nlohmann::json>::failure(std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return Result<nlohmann::json>::failure("cannot be read");
-    nlohmann::json object = nlohmann::json::parse(text.str(), nullptr, false);
-    if (object.is_discarded()) return Result<nlohmann::json>::failure("not valid JSON");
-    if (!object.is_object()) return Result<nlohmann::json>::failure("not a JSON object");
+    auto text = BoundedInput::readFile(path, maxFileBytes);
+    if (!text.ok()) return Result<nlohmann::json>::failure(text.error());
+    auto object = BoundedInput::parseJSON(text.value(), maxDepth);
+    if (!object.ok()) return object;
+    if (!object.value().is_object()) return Result<nlohmann::json>::failure("not a JSON object");
     return object;
 }

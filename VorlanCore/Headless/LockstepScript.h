@@ -22,7 +22,17 @@ struct LockstepScript {
     int64_t now = 2752646391;  // "now": the date override, seconds since 1904 (24 March 1991)
     nlohmann::json object;     // the whole object as read
 
+    // The limits on a script file, checked before it is parsed. The bot's own output for a run
+    // of 300,000 ticks is about 8 MB, and a replay holds about 26 bytes of memory for each byte
+    // of script; 64 MiB leaves room for runs eight times as long, while a file past it is
+    // damaged or hostile and would need gigabytes. The format nests three levels (the script,
+    // its event list, an event); 32 leaves room for notes a person keeps under keys of their
+    // own (the bot writes them back out), while every walk over the value that recurses (a
+    // copy, a comparison, writing it out) stays shallow.
+    static constexpr int64_t maxFileBytes = int64_t{64} << 20;
+    static constexpr int64_t maxDepth = 32;
+
     static Result<LockstepScript> fromJSON(const nlohmann::json& object);
-    // Reads and parses a file that must hold one JSON object.
+    // Reads and parses a file that must hold one JSON object within the limits above.
     static Result<nlohmann::json> readObject(const std::string& path);
 };

@@ -15,6 +15,7 @@
 // thread and touches only the host's volume and the two sound engines, which lock themselves.
 // The Toolbox has no lock of its own.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -143,8 +144,10 @@ public:
     const std::shared_ptr<ResourceManager> resources;  // holds the embedded application image
     const std::shared_ptr<SoundKit> soundKit;          // a new, uninstalled mixer
     const std::shared_ptr<SquareWaveSynth> synth;      // a new, silent synthesiser
-    bool replaceThruSound = true;  // read by the game's sound code, set by the desktop menu
-    bool is68020 = true;           // copied by the game into its processor flag
+    // Read by the game's sound code on the game thread, set by the desktop's menu on the main
+    // thread: atomic, so the game always sees a whole, current value.
+    std::atomic<bool> replaceThruSound{true};
+    bool is68020 = true;                      // copied by the game into its processor flag
     std::shared_ptr<LockstepClock> lockstep;  // null: wall time and host input
     int64_t randSeed = 1;              // state of random(); the game also reads and writes it
     Point rawMouse{centerH, centerV};  // absolute mouse on the 512 x 342 screen

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -77,8 +78,12 @@ TEST(AppDelegate, FirstZoomFollowsTheDisplaysUsableArea) {
         std::optional<SDL_Rect> usable;
         int64_t zoom;
     };
+    // The double-size window is 1024 x 724 (the menu bar and the game), and its title bar
+    // needs room above it.
     const Case cases[] = {
-        {SDL_Rect{0, 0, 1440, 877}, 2}, {SDL_Rect{0, 0, 1024, 724}, 2},
+        {SDL_Rect{0, 0, 1440, 877}, 2}, {SDL_Rect{0, 0, 1024, 764}, 2},
+        {SDL_Rect{0, 0, 1024, 763}, 1}, {SDL_Rect{0, 0, 1024, 724}, 1},
+        {SDL_Rect{0, 0, 1366, 768}, 2}, {SDL_Rect{0, 0, 1366, 741}, 1},  // a laptop, a panel
         {SDL_Rect{0, 0, 1024, 700}, 1}, {SDL_Rect{0, 0, 1023, 900}, 1},
         {SDL_Rect{0, 0, 800, 600}, 1},  {std::nullopt, 2},
     };
@@ -102,6 +107,7 @@ TEST(AppDelegate, SetZoomChecksItsItemAndIsStored) {
     d.perform(MenuBar::Command::doubleSize);
     EXPECT_FALSE(f.checked(MenuBar::Command::actualSize));
     EXPECT_TRUE(f.checked(MenuBar::Command::doubleSize));
+    f.settings->flush();
     EXPECT_EQ(Settings(f.settings->file).integer("Zoom"), 2);
 }
 
@@ -166,6 +172,7 @@ TEST(AppDelegate, StartUpRestoresSavedScoresAndTheGateSoundOption) {
     d.perform(MenuBar::Command::originalGateSound);
     EXPECT_TRUE(d.toolbox->replaceThruSound);
     EXPECT_FALSE(f.checked(MenuBar::Command::originalGateSound));
+    f.settings->flush();
     EXPECT_EQ(Settings(f.settings->file).boolean("OriginalGateSound"), false);
     d.perform(MenuBar::Command::originalGateSound);
     EXPECT_FALSE(d.toolbox->replaceThruSound);
@@ -191,6 +198,53 @@ TEST(AppDelegate, TheGameQuittingEndsTheApplicationAtOnce) {
     d.host->onQuit();
     EXPECT_TRUE(d.quitting);
     EXPECT_TRUE(d.terminated());
+}
+
+TEST(AppDelegate, EveryWayOutLeavesTheLastSettingsOnTheDisk) {
+    // Quit from the menu (the game does not answer within its two seconds), the game quitting
+    // by itself (Ctrl+Q, Ctrl+R), and the window closed: each ends the event loop, and the
+    // entry then calls finish before the process ends.
+    struct Case {
+        const char* name;
+        std::function<void(AppDelegate&)> end;
+    };
+    const Case cases[] = {
+        {"the menu's Quit",
+         [](AppDelegate& d) {
+             d.perform(MenuBar::Command::quit);
+             d.timers.run(in(2.1));
+         }},
+        {"the game quit", [](AppDelegate& d) { d.host->onQuit(); }},
+        {"the window closed",
+         [](AppDelegate& d) {
+             SDL_Event e{};
+             e.type = SDL_QUIT;
+             d.handle(e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        AppDelegate& d = f.make();
+        d.buildGame();
+        d.buildMenus();
+        for (int64_t volume = 0; volume <= 5; ++volume) d.host->setSoundVolume(volume);
+        d.perform(MenuBar::Command::actualSize);
+        c.end(d);
+        ASSERT_TRUE(d.terminated());
+        d.finish();
+        const std::string text = readFile(f.settings->file);
+        EXPECT_NE(text.find("\"SpeakerVolume\": 5"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"Zoom\": 1"), std::string::npos) << text;
+    }
+}
+
+TEST(AppDelegate, StartUpRemovesATemporaryFileLeftBesideTheHighScores) {
+    Fixture f;
+    writeFile(f.dir / "High Scores.plist.k3Jd9Q", "<?xml");
+    AppDelegate& d = f.make();
+    d.buildGame();
+    EXPECT_FALSE(fs::exists(f.dir / "High Scores.plist.k3Jd9Q"));
 }
 
 TEST(AppDelegate, CapturesAreWrittenEveryThreeSecondsWhenAsked) {

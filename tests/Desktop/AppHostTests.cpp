@@ -12,6 +12,7 @@
 
 #include "AppHost.h"
 #include "MainQueue.h"
+#include "PlistFixtures.h"
 #include "Settings.h"
 #include "TestFiles.h"
 #include "Toolbox/Toolbox.h"
@@ -53,6 +54,13 @@ const std::string goodBody =
 std::string plistXML(const std::string& root) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root +
            "</plist>\n";
+}
+
+std::string nestedXMLArrays(size_t n) {
+    std::string body;
+    for (size_t i = 0; i < n; ++i) body += "<array>";
+    for (size_t i = 0; i < n; ++i) body += "</array>";
+    return plistXML(body);
 }
 
 }  // namespace
@@ -148,6 +156,7 @@ TEST(AppHost, SoundVolumeDefaultsToSevenAndIsStoredClamped) {
         SCOPED_TRACE(written);
         f.host->setSoundVolume(written);
         EXPECT_EQ(f.host->soundVolume(), read);
+        f.settings->flush();
         EXPECT_EQ(Settings(f.settings->file).integer("SpeakerVolume"), read);
     }
 }
@@ -209,6 +218,87 @@ TEST(AppHost, LoaderTreatsMissingDamagedAndWrongRootsAsEmpty) {
         SCOPED_TRACE(text);
         writeFile(file, text);
         EXPECT_TRUE(AppHost::loadSavedResources(file).empty());
+    }
+}
+
+TEST(AppHost, DamagedListsAreRefusedBeforeTheReaderSeesThem) {
+    // Twelve arrays, each holding the next one three times: the reader would build 265,720.
+    std::vector<std::vector<uint32_t>> tripling(12);
+    for (uint32_t i = 0; i + 1 < 12; ++i) tripling[i] = {i + 1, i + 1, i + 1};
+    std::string noOffsetSize = binaryArrays({{}});
+    noOffsetSize[noOffsetSize.size() - 26] = 0;
+    std::string topPastTheTable = binaryArrays({{}});
+    topPastTheTable[topPastTheTable.size() - 9] = 1;
+    const std::string wide = binaryArrays({std::vector<uint32_t>(20, 1), {}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;  // nullptr: loads (as no resources)
+    };
+    const Case cases[] = {
+        {"100,000 nested binary arrays", nestedBinaryArrays(100000),
+         "nested deeper than 16 levels"},
+        {"60,000 nested XML arrays", nestedXMLArrays(60000), "nested deeper than 16 levels"},
+        {"16 nested binary arrays", nestedBinaryArrays(16), nullptr},
+        {"17 nested binary arrays", nestedBinaryArrays(17), "nested deeper than 16 levels"},
+        {"15 nested XML arrays in the plist element", nestedXMLArrays(15), nullptr},
+        {"16 nested XML arrays in the plist element", nestedXMLArrays(16),
+         "nested deeper than 16 levels"},
+        {"an array holding itself", binaryArrays({{0}}), "a reference cycle"},
+        {"two arrays holding each other", binaryArrays({{1}, {0}}), "a reference cycle"},
+        {"shared objects built out", binaryArrays(tripling), "more than 100000 objects"},
+        {"a long count", wide, nullptr},
+        {"a reference past the table", binaryArrays({{5}}), "a reference past the object table"},
+        {"an offset size of 0", noOffsetSize, "a damaged trailer"},
+        {"the top object past the table", topPastTheTable, "a damaged trailer"},
+        {"too short for a trailer", "bplist00", "a binary property list without its trailer"},
+        {"larger than the limit", plistXML("<array/>") + std::string(1 << 20, ' '),
+         "larger than 1048576 bytes"},
+        {"not a property list", "not a property list at all", "not a property list"},
+        {"a dictionary at the root", plistXML("<dict>" + goodBody + "</dict>"),
+         "not a list of resources"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = AppHost::parseSavedResources(c.bytes);
+        if (!c.error) {
+            ASSERT_TRUE(parsed.ok()) << parsed.error();
+            EXPECT_TRUE(parsed.value().empty());
+        } else {
+            ASSERT_FALSE(parsed.ok());
+            EXPECT_EQ(parsed.error(), c.error);
+        }
+    }
+}
+
+TEST(AppHost, ADamagedFileIsMovedAsideWholeSoItsScoresAreNotLost) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"100,000 nested binary arrays", nestedBinaryArrays(100000), true},
+        {"broken XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><dict>", true},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const fs::path damaged = f.file().string() + ".damaged";
+        writeFile(f.file(), c.bytes);
+        writeFile(damaged, "older");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(AppHost::loadSavedResources(f.file()).empty());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readFile(damaged), c.damaged ? c.bytes : "older");
+        EXPECT_EQ(fs::exists(f.file()), !c.damaged);
+        EXPECT_EQ(err.find("moved to " + damaged.string() + "\n") != std::string::npos, c.damaged)
+            << err;
+        // The next save starts a new file and leaves the damaged one alone.
+        f.host->saveResources({res("DATE", 1, {9})});
+        expectResources(AppHost::loadSavedResources(f.file()), {res("DATE", 1, {9})});
+        EXPECT_EQ(readFile(damaged), c.damaged ? c.bytes : "older");
     }
 }
 

@@ -2,7 +2,8 @@
 // periodic captures of VR_CAPTURE as its output: the attract screens appear, Return and a click
 // reach the game, Ctrl+Shift+Z clears the high scores and saves them, the next start restores
 // them, Ctrl+1 and Ctrl+2 resize the window about its centre, and Ctrl+Q ends the process
-// with status 0 within 3 s.
+// with status 0 within 3 s, its last volume change saved. Damaged files found at the first
+// start are moved aside, and the game starts with the defaults.
 //
 // Each run uses a fresh HOME, so the settings and the saved scores of the person running the
 // tests are never touched. Needs Xvfb and xdotool (scripts/install-deps installs them).
@@ -26,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "PlistFixtures.h"
 #include "TestFiles.h"
 
 #if __has_include("AppDelegate.h")
@@ -362,6 +364,19 @@ TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
     TempDir dir;
     const fs::path home = dir.path / "home";
     fs::create_directories(home);
+    // The first start finds damaged files where the scores and the settings are kept, and a
+    // temporary file that a save cut short left behind: it starts all the same, with the
+    // defaults, and keeps the damaged files aside.
+    const fs::path scores = home / ".local/share/Vorlan/High Scores.plist";
+    const fs::path settings = home / ".config/Vorlan/settings.json";
+    fs::create_directories(scores.parent_path());
+    fs::create_directories(settings.parent_path());
+    const std::string damagedScores = nestedBinaryArrays(100000);
+    const std::string damagedSettings =
+        "{\"Zoom\": 1, \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    writeFile(scores, damagedScores);
+    writeFile(settings, damagedSettings);
+    writeFile(scores.string() + ".Xy12Zw", "<?xml");
     Image defaultTables, clearedTables;
     {
         const fs::path captures = dir.path / "run1";
@@ -407,6 +422,12 @@ TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
+    // The settings file holds the zoom chosen at the first start.
+    const std::string first = readFile(settings);
+    EXPECT_NE(first.find("\"Zoom\": 2"), std::string::npos) << first;
+    EXPECT_EQ(readFile(scores.string() + ".damaged"), damagedScores);
+    EXPECT_EQ(readFile(settings.string() + ".damaged"), damagedSettings);
+    EXPECT_FALSE(fs::exists(scores.string() + ".Xy12Zw"));
     {
         // The next start shows the cleared tables, read back from the saved file.
         const fs::path captures = dir.path / "run2";
@@ -438,12 +459,13 @@ TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
         EXPECT_NEAR(double(again->centreX()), double(doubled->centreX()), 1.0);
         s.pointAtGame(512, 400);
 
-        s.xdotool({"key", "ctrl+q"});
+        // Ctrl+1 just before Ctrl+Q: the settings are written by a thread of their own, and
+        // the last change is on the disk before the process ends.
+        s.xdotool({"key", "ctrl+1", "ctrl+q"});
         const auto status = waitUntil(s.app(), Clock::now() + 3s);
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, 0);
     }
-    // The settings file holds the zoom chosen at the first start.
-    const std::string text = readFile(home / ".config/Vorlan/settings.json");
-    EXPECT_NE(text.find("\"Zoom\": 2"), std::string::npos) << text;
+    const std::string last = readFile(settings);
+    EXPECT_NE(last.find("\"Zoom\": 1"), std::string::npos) << last;
 }

@@ -74,6 +74,7 @@ TEST(Settings, DamagedOrWrongTypedFilesFallBackToDefaults) {
         EXPECT_EQ(settings.boolean("OriginalGateSound"), std::nullopt);
         // A later change rewrites the file as a proper object.
         settings.setInteger("Zoom", 1);
+        settings.flush();
         const nlohmann::json stored = readJSON(dir.path / "settings.json");
         ASSERT_TRUE(stored.is_object());
         EXPECT_EQ(stored["Zoom"], 1);
@@ -103,6 +104,7 @@ TEST(Settings, ValuesSurviveARestartAndUnknownKeysAreKept) {
     EXPECT_EQ(again.integer("SpeakerVolume"), 3);
     EXPECT_EQ(again.integer("Whole"), 4);  // a whole number written as a float still counts
     again.setBoolean("OriginalGateSound", true);
+    again.flush();
     EXPECT_EQ(readJSON(file)["SomethingElse"], "kept");
     EXPECT_EQ(readJSON(file)["OriginalGateSound"], true);
 }
@@ -112,13 +114,17 @@ TEST(Settings, WritingAnUnchangedValueDoesNotTouchTheFile) {
     const fs::path file = dir.path / "settings.json";
     Settings settings(file);
     settings.setInteger("Zoom", 2);
+    settings.flush();
     fs::remove(file);
     settings.setInteger("Zoom", 2);
+    settings.flush();
     EXPECT_FALSE(fs::exists(file));
     settings.setInteger("Zoom", 1);
+    settings.flush();
     EXPECT_TRUE(fs::exists(file));
     // A boolean is not the same value as the integer 1.
     settings.setBoolean("Zoom", true);
+    settings.flush();
     EXPECT_EQ(readJSON(file)["Zoom"], true);
 }
 
@@ -135,8 +141,69 @@ TEST(Settings, ConcurrentWritersLeaveEveryLastValueInTheFile) {
     });
     a.join();
     b.join();
+    settings.flush();
     const nlohmann::json stored = readJSON(file);
     EXPECT_EQ(stored["SpeakerVolume"], rounds);
     EXPECT_EQ(stored["Zoom"], 100 + rounds);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(Settings, ADamagedFileIsMovedAsideWholeAndCountsAsEmpty) {
+    auto nested = [](size_t levels) {
+        return "{\"Zoom\": 1, \"Mine\": " + std::string(levels, '[') + std::string(levels, ']') +
+               "}";
+    };
+    const std::string large = R"({"Zoom": 1, "Note": ")" + std::string(70000, 'x') + "\"}";
+    struct Case {
+        std::string text;
+        const char* reason;  // nullptr: kept in place
+    };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {"[1, 2]", "not a JSON object"},
+        {"null", "not a JSON object"},
+        {nested(100000), "larger than 65536 bytes"},
+        {nested(30000), "nested deeper than 8 levels"},
+        {R"({"Zoom": 1, "Mine": [[[[[[[[1]]]]]]]]})", "nested deeper than 8 levels"},
+        {large, "larger than 65536 bytes"},
+        {"", nullptr},                                         // empty: nothing to keep
+        {R"({"Zoom": 1, "Mine": [[[[[[[1]]]]]]]})", nullptr},  // eight levels: within the limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        TempDir dir;
+        const fs::path file = dir.path / "settings.json";
+        const fs::path damaged = dir.path / "settings.json.damaged";
+        writeFile(file, c.text);
+        writeFile(damaged, "an older damaged file");
+        testing::internal::CaptureStderr();
+        Settings settings(file);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.reason) {
+            EXPECT_EQ(err, "vorlan: " + file.string() + ": " + c.reason + "; moved to " +
+                               damaged.string() + "\n");
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_EQ(readFile(damaged), c.text) << "kept byte for byte";
+            EXPECT_EQ(settings.integer("Zoom"), std::nullopt);
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(readFile(file), c.text);
+            EXPECT_EQ(readFile(damaged), "an older damaged file");
+        }
+        // The next change writes a small, proper file.
+        settings.setInteger("Zoom", 2);
+        settings.flush();
+        EXPECT_EQ(readJSON(file)["Zoom"], 2);
+        EXPECT_LT(fs::file_size(file), 200u);
+    }
+}
+
+TEST(Settings, ATemporaryFileLeftByAnInterruptedWriteIsRemovedAtStart) {
+    TempDir dir;
+    const fs::path file = dir.path / "settings.json";
+    writeFile(file, R"({"Zoom": 1})");
+    writeFile(dir.path / "settings.json.q8Rt2M", R"({"Zoo)");
+    Settings settings(file);
+    EXPECT_EQ(settings.integer("Zoom"), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }

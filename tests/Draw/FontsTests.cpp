@@ -288,13 +288,34 @@ TEST(FontManager, WidthAndInfoScaleAndCarryTheStyleExtra) {
     EXPECT_EQ(doubled.leading, 2);
 }
 
-TEST(FontManager, AFontWithoutAMissingGlyphSkipsUnknownCharacters) {
+TEST(FontManager, AFontWithoutAMissingGlyphDrawsNothingForUnknownCharactersButAdvances) {
+    // The missing-character glyph's entry is -1 too: an unknown character advances by the low
+    // byte of that entry (255), scaled, plus the style's extra, like any other character.
     std::vector<Glyph> glyphs = kGlyphs;
     glyphs[2].missing = true;
     FontManager m(FontManager::Install::none);
     ASSERT_TRUE(m.add(0, 12, makeFont(65, glyphs, 4, 2)).ok());
-    EXPECT_EQ(m.width("A?B", 0, 12, Style()), 7);
-    EXPECT_EQ(m.render("?", 0, 12, Style(), Point(0, 4)).ink.size(), 0u);
+    struct Case {
+        int64_t size;
+        Style face;
+        int64_t width;  // of "A?B": A advances 4, B 3
+    } cases[] = {
+        {12, Style(), 4 + 255 + 3},
+        {12, Style::bold, 5 + 256 + 4},
+        {24, Style(), 8 + 510 + 6},
+        {6, Style(), 2 + 127 + 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m.width("A?B", 0, c.size, c.face), c.width) << c.size;
+        EXPECT_EQ(m.render("A?B", 0, c.size, c.face, Point(0, 4)).width, c.width) << c.size;
+    }
+    const RenderedText unknown = m.render("?", 0, 12, Style(), Point(0, 4));
+    EXPECT_EQ(unknown.ink.size(), 0u);
+    EXPECT_EQ(unknown.width, 255);
+    // What follows is drawn after the advance, not on top of what came before.
+    const RenderedText after = m.render("?A", 0, 12, Style(), Point(0, 4));
+    ASSERT_FALSE(after.ink.empty());
+    for (const Point& p : after.ink) EXPECT_GE(p.h, 255);
 }
 
 // ---- rendering ------------------------------------------------------------------------------

@@ -214,15 +214,46 @@ TEST(GameAttract, PauseEndsOnAClickOrAnUnconsumedKeyAndLeavesOutThePausedTime) {
         game.gClockTick = 900;
         for (const Event& e : c.events) run.clock->events.push_back(e);
 
+        const int64_t start = run.clock->tick();
         game.pause(true);
         EXPECT_EQ(run.clock->events.size(), c.left) << c.name;
         EXPECT_EQ(run.tb->soundVolume(), c.volume) << c.name;
         EXPECT_EQ(game.gQuit, c.quit) << c.name;
         EXPECT_TRUE(game.gInWave) << c.name;
         EXPECT_FALSE(game.gPaused) << c.name;
-        EXPECT_EQ(game.gWaveStart, run.clock->tick() + 100) << c.name;
+        EXPECT_EQ(game.gWaveStart, 1000 + run.clock->tick() - start) << c.name;
         // The tasks were re-armed at the end of the pause (a read or two before this one).
         EXPECT_GE(game.gTasks[0].next - game.gTasks[0].start, run.clock->tick() - 1) << c.name;
+    }
+}
+
+TEST(GameAttract, APauseLeavesTheWaveTimeAsItWasWhateverTheClockLastShowed) {
+    // The wave has run 40 ticks when Tab pauses it; a click 100 ticks later goes on. The clock's
+    // last update may be recent, not yet made in this turn, or the other player's.
+    struct Case {
+        const char* name;
+        int64_t clockTickBack;  // how far before the pause the clock was last updated
+        bool clockNotYetUpdated;
+    } cases[] = {
+        {"the clock updated 10 ticks ago", 10, false},
+        {"the turn's first tick: the clock not updated yet", 0, true},
+        {"the other player's clock, 2000 ticks on", -2000, false},
+    };
+    for (const Case& c : cases) {
+        GameRun run(true);
+        run.startUp();
+        GameRules& game = run.game->rules();
+        run.clock->delayTicks = 3000;  // well into a game
+        const int64_t start = run.clock->tick();
+        game.gInWave = true;
+        game.gWaveStart = start - 40;
+        game.gClockTick = c.clockNotYetUpdated ? 0 : start - c.clockTickBack;
+        run.clock->events.push_back(GameRun::click(start + 100));
+
+        game.pause(true);
+        const int64_t now = run.clock->tick();
+        EXPECT_GE(now - start, 100) << c.name;
+        EXPECT_EQ(now - game.gWaveStart, 40) << c.name << ": the paused ticks are not wave time";
     }
 }
 
@@ -401,8 +432,12 @@ TEST(GameAttract, TheDemoPilotSteersTowardsItsTargetAndSpeedsUpWhenClose) {
         int64_t dh, dv;
     } cases[] = {
         {"far: the gain alone", Point(150, 90), 50 * 4500, -10 * 4500},
-        {"close: scaled by whole steps of the smaller component", Point(107, 103), 31500 * 9,
-         13500 * 9},
+        {"close: scaled by the exact ratio of the smaller component", Point(107, 103),
+         int64_t{31500} * 131072 / 13500, 131072},
+        {"close, a ratio under 2 still speeds up", Point(120, 119), int64_t{90000} * 131072 / 85500,
+         131072},
+        {"close, leftwards and up: truncated toward zero", Point(93, 97),
+         int64_t{-31500} * 131072 / 13500, -131072},
         {"close in line: the zero component counts as 256", Point(110, 100), 45000 * 512, 0},
         {"close in line, leftwards", Point(90, 100), -45000 * 512, 0},
     };

@@ -4,8 +4,10 @@
 // resources in a file opened after the embedded ones, so they win every look-up.
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,10 @@ struct Sounds {
 };
 
 using Ids = std::vector<int64_t>;
+
+// The desktop's menu sets the gate-sound flag on the main thread while the game reads it on its
+// own thread, so the flag must be an atomic.
+static_assert(std::is_same_v<decltype(Toolbox::replaceThruSound), std::atomic<bool>>);
 
 TEST(GameSound, WithSampledSoundTheGateSoundCanComeFromTheSynthesiser) {
     Sounds s(true);

@@ -97,6 +97,38 @@ TEST(WaveLayout, ItemsMatchTheRecordAndNeverOverlapEachOtherOrTheShip) {
     }
 }
 
+TEST(WaveLayout, WithTheShippedShapesNoItemEverOverlapsAnotherOrTheShipsStartBox) {
+    // Waves 7 and later lay out bonus items, 24 x 7, wider than the other items' shape. Every
+    // wave from there to the last record, each laid out from many seeds.
+    StartedGame game(false);
+    GameRules& g = game.g;
+    g.gLives = 3;
+    const Rect startBox = tlbr(150, 250, 166, 266);
+    int64_t bonusesPlaced = 0;
+    for (int64_t wave = 7; wave <= 40; ++wave) {
+        g.gWave = wave;
+        g.loadWave();
+        g.resetObjects();
+        ASSERT_EQ(g.gShip, startBox);
+        for (int64_t seed = 1; seed <= 150; ++seed) {
+            g.tb->randSeed = seed * 7919 + wave;
+            g.placeItems();
+            for (int64_t k = 1; k <= g.gNumItems; ++k) {
+                const ItemRec& it = g.gItems[k];
+                bonusesPlaced += it.kind >= 100;
+                ASSERT_FALSE(overlap(it.r, startBox))
+                    << "wave " << wave << ", seed " << seed << ": item " << k << " (kind "
+                    << it.kind << ") on the ship's start box";
+                for (int64_t j = 1; j < k; ++j)
+                    ASSERT_FALSE(overlap(it.r, g.gItems[j].r))
+                        << "wave " << wave << ", seed " << seed << ": items " << j << " (kind "
+                        << g.gItems[j].kind << ") and " << k << " (kind " << it.kind << ")";
+            }
+        }
+    }
+    EXPECT_GT(bonusesPlaced, 1000) << "the waves tested lay out bonus items";
+}
+
 TEST(WaveLayout, FirstWavesHoldExactlyTheirCrystalsAndMinesAfterTwoSpentDraws) {
     // Waves 1 and 2 have no bonus items and no pick-ups, yet both counts are drawn: the first
     // item's position comes from the third and fourth draws.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct BotInAWave {
         g.gMouseDiv = 10;
         g.gBombs = 0;
         g.gBombFlash = 0;
+        g.gWaveRec.maxNasties = GameState::kNasties - 1;  // every slot in use
     }
     const std::vector<Event>& scheduled() const { return run.clock->recorded; }
 };
@@ -139,28 +141,37 @@ TEST(Bot, FiresEverySeventhTickAndBombsEveryThirteenthWhileANastyIsNear) {
         int64_t nastyDistance;  // 0: no nasty
         int64_t bombs, flash;
         bool fires, bombs_;
+        int64_t slot = 30;        // where the near nasty's record is
+        int64_t maxNasties = 30;  // the slots the wave uses
     };
     const Case cases[] = {
         {91, 30, 1, 0, true, true},   // a multiple of 7 and of 13
         {91, 50, 1, 0, true, false},  // 50 away is not near
         {91, 30, 0, 0, true, false},  // no bomb left
         {91, 30, 1, 4, true, false},  // a bomb is still flashing
-        {26, 30, 1, 0, false, true}, {14, 0, 1, 0, true, false}, {15, 30, 1, 0, false, false},
+        {26, 30, 1, 0, false, true},
+        {14, 0, 1, 0, true, false},
+        {15, 30, 1, 0, false, false},
+        {91, 30, 1, 0, true, true, 5, 5},    // the wave's last slot
+        {91, 30, 1, 0, true, false, 6, 5},   // a stale record above the wave's slots
+        {91, 30, 1, 0, true, false, 30, 0},  // a wave without nasties
     };
     for (const Case& c : cases) {
         BotInAWave s;
+        s.g.gWaveRec.maxNasties = c.maxNasties;
         if (c.nastyDistance > 0) {
-            s.g.gNasties[30].r =
+            s.g.gNasties[c.slot].r =
                 tlbr(316 + 5, 248 - c.nastyDistance, 332 + 5, 264 - c.nastyDistance);
         }
-        s.g.gNasties[7].r = tlbr(0, 0, 16, 16);  // live, but far away
+        s.g.gNasties[2].r = tlbr(0, 0, 16, 16);  // live, but far away
         s.g.gBombs = c.bombs;
         s.g.gBombFlash = c.flash;
         s.bot.onTick(c.tick);
         std::vector<Event> expected;
         if (c.fires) expected.push_back(click(c.tick + 1));
         if (c.bombs_) expected.push_back(key(c.tick + 1, 32));
-        EXPECT_EQ(s.scheduled(), expected) << "tick " << c.tick << " distance " << c.nastyDistance;
+        EXPECT_EQ(s.scheduled(), expected) << "tick " << c.tick << " distance " << c.nastyDistance
+                                           << " slot " << c.slot << " of " << c.maxNasties;
     }
 }
 
@@ -182,17 +193,50 @@ TEST(Bot, TypesANameAtAPromptAndClicksThroughTheAttractSequence) {
     turbo.bot.onTick(400);
     EXPECT_EQ(turbo.scheduled(), std::vector<Event>{click(401, 2048)})
         << "Option held: turbo timing";
+}
 
-    // Two players: a click before tick 301; the player-count key once, as the first action
-    // after tick 300; the starting click 45 ticks later.
-    BotInAWave two(true, false);
-    two.g.gInWave = false;
-    two.g.gInAttract = true;
-    for (int64_t tick = 0; tick <= 400; ++tick) two.bot.onTick(tick);
-    EXPECT_EQ(two.scheduled(),
-              (std::vector<Event>{click(1), click(46), click(91), click(136), click(181),
-                                  click(226), click(271), key(316, 8), click(361)}));
-    EXPECT_TRUE(two.bot.toggled);
+TEST(Bot, TwoPlayersAreSetBeforeAnythingCanStartAGame) {
+    // Two players asked for: the player-count key is the first action in the attract sequence,
+    // and comes again while the game has not taken it; the starting click follows 45 ticks
+    // after the game is set for two. Before the attract sequence is up nothing is typed.
+    struct Case {
+        const char* name;
+        bool inAttract;
+        int64_t takenAt;  // the tick from which the game counts two players; -1: never
+        std::vector<Event> expected;
+    };
+    const Case cases[] = {
+        {"taken at once", true, 1, {key(1, 8), click(46), click(91)}},
+        {"lost once", true, 50, {key(1, 8), key(46, 8), click(91)}},
+        {"at the very start", false, -1, {}},
+    };
+    for (const Case& c : cases) {
+        BotInAWave two(true, false);
+        two.g.gInWave = false;
+        two.g.gInAttract = c.inAttract;
+        two.g.gTwoPlayer = false;
+        for (int64_t tick = 0; tick <= 100; ++tick) {
+            if (c.takenAt >= 0 && tick == c.takenAt) two.g.gTwoPlayer = true;
+            two.bot.onTick(tick);
+        }
+        EXPECT_EQ(two.scheduled(), c.expected) << c.name;
+        EXPECT_EQ(two.bot.toggled, c.inAttract) << c.name;
+    }
+}
+
+TEST(Bot, TheFirstGameOfATwoPlayerRunIsATwoPlayerGame) {
+    for (int64_t k : {7, 20}) {
+        GameRun run(false, {}, 600, k);
+        Bot bot(run.game, run.tb, run.clock, true, false);
+        std::optional<bool> twoPlayersInTheFirstWave;
+        const GameRules& g = run.game->rules();
+        run.play([&](int64_t tick) {
+            bot.onTick(tick);
+            if (g.gInWave && !twoPlayersInTheFirstWave) twoPlayersInTheFirstWave = g.gTwoPlayer;
+        });
+        ASSERT_TRUE(twoPlayersInTheFirstWave) << "K " << k << ": a game started";
+        EXPECT_TRUE(*twoPlayersInTheFirstWave) << "K " << k;
+    }
 }
 
 TEST(Bot, ScriptTextIsWhatAJSONWriterMakesOfTheOptionsWithTheEvents) {

@@ -2,6 +2,7 @@
 // the state record written at every tick.
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,41 @@ TEST(LockstepScript, ReadObjectReportsWhyAFileCannotServe) {
     EXPECT_EQ(LockstepScript::readObject(writeTestFile("array.json", "[]")).error(),
               "not a JSON object");
     EXPECT_TRUE(LockstepScript::readObject(writeTestFile("good.json", "{\"K\":2}")).ok());
+}
+
+TEST(LockstepMode, DeeplyNestedOrOversizedFilesAreRefusedByBothModesWithNoOutput) {
+    const std::string dir = testDir();
+    // 200,000 nested arrays under a key of the script's own, and a sparse file just past the
+    // size limit.
+    const std::string nested =
+        writeTestFile("nested.json", R"({"ticks":5,"note":)" + std::string(200000, '[') +
+                                         std::string(200000, ']') + "}");
+    const std::string oversized = writeTestFile("oversized.json", "{}");
+    std::filesystem::resize_file(oversized, LockstepScript::maxFileBytes + 1);
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {
+        {nested, "nested deeper than 32 levels"},
+        {oversized, "larger than 67108864 bytes"},
+    };
+    for (const char* mode : {"--lockstep", "--bot"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.path);
+            const std::string out = dir + "refused-out.json";
+            std::filesystem::remove(out);
+            const Ran r = vorlan(std::string(mode) + " " + c.path + " " + out);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, "vorlan: " + c.path + ": " + c.reason + "\n");
+            EXPECT_EQ(r.out, "");
+            EXPECT_FALSE(std::filesystem::exists(out)) << "no output";
+        }
+    }
+    // The same note within the limit is kept and written back by the bot.
+    const std::string shallow = writeTestFile("shallow.json", R"({"ticks":5,"note":[[[1]]]})");
+    const std::string out = dir + "shallow-out.json";
+    ASSERT_EQ(vorlan("--bot " + shallow + " " + out).status, 0);
+    EXPECT_EQ(json::parse(readFile(out))["note"], json::parse("[[[1]]]"));
 }
 
 TEST(LockstepMode, BothModesHandTheirStatusBackToTheCaller) {
