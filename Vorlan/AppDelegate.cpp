@@ -293,14 +293,10 @@ void AppDelegate::toggleGateSound() {
 
 std::string AppDelegate::aboutText() const {
     // The short version string of the 'vers' resource the game runs with; before the game is
-    // built, that of the image the program carries.
-    Result<VersionResource> vers = ParseError{"no game yet"};
-    if (toolbox) {
-        if (auto resource = toolbox->resources->get("vers", 1)) {
-            vers = VersionResource::parse(resource->data);
-        }
-    }
-    if (!vers) vers = VersionResource::application();
+    // built, that of the image the program carries. Without one the box names no version.
+    const auto resource = toolbox ? toolbox->resources->get("vers", 1) : nullptr;
+    const Result<VersionResource> vers =
+        resource ? VersionResource::parse(resource->data) : VersionResource::application();
     const std::string version =
         vers && !vers.value().shortVersion.empty() ? " " + vers.value().shortVersion : "";
     return "Vorlan" + version +
