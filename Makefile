@@ -2,7 +2,7 @@
 #   make run    install what is needed, build, start the game
 #   make test   install what is needed, build, run every test (both presets when CI is set)
 # and, for developers: make build, make bench, make fuzz, make format, make clean; for the
-# browser: make web, make serve-web.
+# browser: make web, make serve-web; for installing: make install, make package (see the end).
 
 JOBS ?= $(shell nproc)
 
@@ -56,3 +56,33 @@ web: deps
 
 serve-web: web
 	scripts/serve-web --port $(WEB_PORT)
+
+# ---- installing and packaging --------------------------------------------------------------------
+# make install   builds the program and installs it with its menu entry, icons, metadata, manual
+#                page and licences under PREFIX (default /usr/local); DESTDIR, when set, is put
+#                before every installed path, for staging.
+# make package   builds vorlan_<version>_<arch>.deb in this folder (in build/package: the default
+#                build's optimisation, hardened with Debian's build flags, the debug information
+#                stripped from the package; the program in /usr/games, where Debian keeps
+#                games); then `sudo apt install ./vorlan_*.deb`.
+
+PREFIX ?= /usr/local
+
+.PHONY: install package
+
+install: deps
+	cmake --preset default
+	cmake --build --preset default --target vorlan packaging-data -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/default --prefix "$(PREFIX)"
+
+# Debian's flags with every hardening feature, given on each configure so that a change holds.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+package: deps
+	cmake --preset package \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build --preset package -j $(JOBS)
+	cpack --preset package
+	rm -f vorlan_*.deb
+	cp build/package/vorlan_*.deb .

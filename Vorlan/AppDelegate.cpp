@@ -17,6 +17,7 @@
 #include "Headless/PNG.h"
 #include "MainQueue.h"
 #include "Resources/ResourceManager.h"
+#include "Resources/VersionResource.h"
 #include "ScreenTexture.h"
 #include "ScreenView.h"
 #include "Settings.h"
@@ -300,17 +301,14 @@ void AppDelegate::toggleGateSound() {
 }
 
 std::string AppDelegate::aboutText() const {
-    // The short version string of the program's 'vers' resource: a Pascal string at byte 6.
-    std::string version = "1.0";
-    if (toolbox) {
-        if (auto vers = toolbox->resources->get("vers", 1); vers && vers->data.size() > 6) {
-            const size_t length = vers->data[6];
-            if (length > 0 && 7 + length <= vers->data.size()) {
-                version.assign(reinterpret_cast<const char*>(vers->data.data()) + 7, length);
-            }
-        }
-    }
-    return "Vorlan " + version +
+    // The short version string of the 'vers' resource the game runs with; before the game is
+    // built, that of the image the program carries. Without one the box names no version.
+    const auto resource = toolbox ? toolbox->resources->get("vers", 1) : nullptr;
+    const Result<VersionResource> vers =
+        resource ? VersionResource::parse(resource->data) : VersionResource::application();
+    const std::string version =
+        vers && !vers.value().shortVersion.empty() ? " " + vers.value().shortVersion : "";
+    return "Vorlan" + version +
            ", an arcade game for one or two players.\n\n"
            "Move the mouse to steer, click to fire, space for a smart bomb.\n"
            "Collect the crystals, then leave through the gate at the bottom.\n"

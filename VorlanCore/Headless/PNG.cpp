@@ -13,6 +13,7 @@ namespace {
 constexpr uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr int64_t kStoredBlockMax = 65535;
 constexpr int64_t kAdlerModulus = 65521;
+constexpr uint8_t kColourTypeRGB = 2, kColourTypeRGBA = 6;
 
 void appendU32(std::vector<uint8_t>& out, int64_t value) {
     const int64_t v = u32(value);
@@ -20,6 +21,25 @@ void appendU32(std::vector<uint8_t>& out, int64_t value) {
     out.push_back(static_cast<uint8_t>(u8(v >> 16)));
     out.push_back(static_cast<uint8_t>(u8(v >> 8)));
     out.push_back(static_cast<uint8_t>(u8(v)));
+}
+
+// The whole file around `raw`, the filtered rows: signature, IHDR (8-bit samples of
+// `colourType`, no interlace), one IDAT of stored blocks, IEND.
+std::vector<uint8_t> assemble(int64_t width, int64_t height, uint8_t colourType,
+                              std::span<const uint8_t> raw) {
+    std::vector<uint8_t> header;
+    appendU32(header, width);
+    appendU32(header, height);
+    // depth 8, the colour type, deflate, no filter set, no interlace
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
+
+    std::vector<uint8_t> out(std::begin(kSignature), std::end(kSignature));
+    const std::vector<uint8_t> stream = PNG::zlibStored(raw);
+    out.reserve(out.size() + 25 + 12 + stream.size() + 12);
+    PNG::appendChunk(out, "IHDR", header);
+    PNG::appendChunk(out, "IDAT", stream);
+    PNG::appendChunk(out, "IEND", {});
+    return out;
 }
 
 }  // namespace
@@ -109,19 +129,25 @@ std::vector<uint8_t> PNG::encode(Screen& screen, int64_t scale) {
             std::memcpy(row + s * rowSize, row, static_cast<size_t>(rowSize));
     }
 
-    std::vector<uint8_t> header;
-    appendU32(header, width);
-    appendU32(header, height);
-    header.insert(header.end(),
-                  {8, 2, 0, 0, 0});  // depth 8, RGB, deflate, no filter set, no interlace
+    return assemble(width, height, kColourTypeRGB, raw);
+}
 
-    std::vector<uint8_t> out(std::begin(kSignature), std::end(kSignature));
-    const std::vector<uint8_t> stream = zlibStored(raw);
-    out.reserve(out.size() + 25 + 12 + stream.size() + 12);
-    appendChunk(out, "IHDR", header);
-    appendChunk(out, "IDAT", stream);
-    appendChunk(out, "IEND", {});
-    return out;
+std::vector<uint8_t> PNG::encodeRGBA(int64_t width, int64_t height,
+                                     std::span<const uint32_t> pixels) {
+    assert(width >= 1 && height >= 1 && "PNG::encodeRGBA: an image has at least one pixel");
+    assert(static_cast<int64_t>(pixels.size()) == width * height &&
+           "PNG::encodeRGBA: pixels must hold exactly width x height values");
+    const int64_t rowSize = 1 + width * 4;
+    std::vector<uint8_t> raw(static_cast<size_t>(rowSize * height));
+    for (int64_t y = 0; y < height; ++y) {
+        uint8_t* p = raw.data() + y * rowSize;
+        *p++ = 0;  // filter type None
+        for (int64_t x = 0; x < width; ++x) {
+            const uint32_t c = pixels[static_cast<size_t>(y * width + x)];
+            for (int shift = 0; shift < 32; shift += 8) *p++ = static_cast<uint8_t>(c >> shift);
+        }
+    }
+    return assemble(width, height, kColourTypeRGBA, raw);
 }
 
 std::optional<std::string> PNG::write(Screen& screen, const std::filesystem::path& path,
@@ -130,7 +156,11 @@ std::optional<std::string> PNG::write(Screen& screen, const std::filesystem::pat
         return "cannot write " + path.string() + ": scale " + std::to_string(scale) +
                " is outside " + std::to_string(minScale) + " to " + std::to_string(maxScale);
     }
-    const std::vector<uint8_t> bytes = encode(screen, scale);
+    return writeFile(path, encode(screen, scale));
+}
+
+std::optional<std::string> PNG::writeFile(const std::filesystem::path& path,
+                                          std::span<const uint8_t> bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return "cannot write " + path.string() + ": " + std::strerror(errno);
     const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);

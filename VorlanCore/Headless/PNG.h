@@ -2,7 +2,8 @@
 // PNG: writes the screen as a PNG file without a compression library. The image data is kept
 // uncompressed inside a valid zlib stream of stored blocks, so the file is large (525,762 bytes
 // at scale 1) but the encoder is a few dozen lines and fast. Used by the snapshot mode, the
-// desktop application's periodic captures and the contact-sheet tool.
+// desktop application's periodic captures and the contact-sheet tool; the build's icon tool
+// writes images of its own size with transparency through encodeRGBA.
 //
 // The file: the PNG signature; IHDR (width 512 x scale, height 342 x scale, 8-bit RGB, no
 // interlace); one IDAT holding the zlib stream of every row as a 0 filter byte and the row's
@@ -33,9 +34,22 @@ struct PNG {
     static std::optional<std::string> write(Screen& screen, const std::filesystem::path& path,
                                             int64_t scale);
 
+    // Writes the bytes of an encoded file at `path` in one write, replacing any file there, with
+    // `write`'s messages and guarantee: a failed write leaves no file behind. Never throws.
+    static std::optional<std::string> writeFile(const std::filesystem::path& path,
+                                                std::span<const uint8_t> bytes);
+
     // The whole PNG file for `screen` at `scale`, in memory. `scale` must lie in
     // minScale...maxScale.
     static std::vector<uint8_t> encode(Screen& screen, int64_t scale);
+
+    // A PNG file of any picture with transparency: `width` x `height` pixels (each 1 or more),
+    // `pixels` row by row from the top, each value R | G << 8 | B << 16 | A << 24 as
+    // Screen::rgba gives them, alpha straight (not multiplied into the colour). The file is
+    // 8-bit RGBA (colour type 6) and otherwise laid out as `encode`'s. `pixels` must hold
+    // exactly width x height values.
+    static std::vector<uint8_t> encodeRGBA(int64_t width, int64_t height,
+                                           std::span<const uint32_t> pixels);
 
     // ---- the parts of the encoder, exposed for tests ------------------------------------------
 

@@ -19,6 +19,15 @@ bool hasOperands(const std::vector<std::string>& argv, int64_t i, int64_t count)
 
 RunMode chooseRunMode(const std::vector<std::string>& argv) {
     RunMode mode;
+    // The requests for text come first, so that they never start a game or write a file.
+    if (find(argv, "--help") >= 0) {
+        mode.kind = RunMode::Kind::help;
+        return mode;
+    }
+    if (find(argv, "--version") >= 0) {
+        mode.kind = RunMode::Kind::version;
+        return mode;
+    }
     if (int64_t i = find(argv, "--snapshot"); hasOperands(argv, i, 1)) {
         mode.kind = RunMode::Kind::snapshot;
         mode.directory = argv[i + 1];
@@ -39,4 +48,33 @@ RunMode chooseRunMode(const std::vector<std::string>& argv) {
         return mode;
     }
     return mode;
+}
+
+std::string RunMode::usage() {
+    return "Usage: vorlan [--snapshot DIR [--bw] [--2x] | --bot OPTIONS OUT |\n"
+           "              --lockstep SCRIPT OUT | --help | --version]\n"
+           "An arcade game for one or two players. With no option it opens in a window;\n"
+           "the options run it without one.\n"
+           "\n"
+           "  --snapshot DIR       play a fixed script and write its scenes into DIR as\n"
+           "                       PNG files\n"
+           "      --bw             with --snapshot: in black and white\n"
+           "      --2x             with --snapshot: at double size\n"
+           "  --bot OPTIONS OUT    let the built-in bot play with the JSON OPTIONS; write\n"
+           "                       what it did to OUT as a script\n"
+           "  --lockstep SCRIPT OUT\n"
+           "                       replay the JSON SCRIPT; write the game's state at every\n"
+           "                       tick to OUT, one JSON line a tick\n"
+           "  --help               print this text and exit\n"
+           "  --version            print the version and exit\n"
+           "\n"
+           "--help, then --version, win over everything else; then --snapshot, --bot and\n"
+           "--lockstep, in that order. An option without its operands is passed over, and\n"
+           "any other argument is ignored.\n"
+           "\n"
+           "Exit status: 0 when all went well; 1 when a scene could not be written or the\n"
+           "window could not open; 2 when the input or output of --bot or --lockstep is\n"
+           "bad (the reason goes to standard error).\n"
+           "\n"
+           "The controls, the settings and the files the game keeps: man 6 vorlan.\n";
 }

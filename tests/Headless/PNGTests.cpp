@@ -1,6 +1,7 @@
-// The PNG writer: its files decode with libpng to the screen's pixels at scale 1 and 2, the
-// stored zlib blocks have the expected layout and inflate with zlib at the block boundaries, the
-// checksums match known values and zlib's, and a failed write is reported, not thrown.
+// The PNG writer: its files decode with libpng to the screen's pixels at scale 1 and 2 (and to
+// any picture's pixels and transparency), the stored zlib blocks have the expected layout and
+// inflate with zlib at the block boundaries, the checksums match known values and zlib's, and a
+// failed write is reported, not thrown.
 
 #include <filesystem>
 #include <string>
@@ -132,6 +133,42 @@ TEST(PNG, BlackAndWhiteScreenGivesBlackAndWhitePixels) {
     const Decoded image = decode(PNG::encode(screen, 1));
     EXPECT_EQ(image.at(5, 0), (std::vector<uint8_t>{0, 0, 0}));
     EXPECT_EQ(image.at(4, 0), (std::vector<uint8_t>{255, 255, 255}));
+}
+
+TEST(PNG, RGBAImagesDecodeToTheirPixelsWithTheirAlpha) {
+    // Sizes from a single pixel to rows long enough that the stream spans several stored blocks
+    // and a block ends inside a row.
+    const std::pair<int64_t, int64_t> sizes[] = {{1, 1}, {3, 2}, {16, 16}, {300, 250}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
+        std::vector<uint8_t> expected;  // R, G, B, A as libpng gives them
+        for (int64_t k = 0; k < width * height; ++k) {
+            // Alpha runs through 0 and 255 and the values between; the colour varies apart from
+            // it, so a writer that multiplied alpha in or swapped channels would show.
+            const uint8_t r = uint8_t(k * 7), g = uint8_t(k * 13 + 1), b = uint8_t(255 - k * 3),
+                          a = uint8_t(k % 5 == 0   ? 0
+                                      : k % 5 == 1 ? 255
+                                                   : k * 37);
+            pixels[static_cast<size_t>(k)] = r | g << 8 | b << 16 | uint32_t(a) << 24;
+            expected.insert(expected.end(), {r, g, b, a});
+        }
+        const std::vector<uint8_t> file = PNG::encodeRGBA(width, height, pixels);
+        EXPECT_EQ(file[25], 6) << "colour type RGBA";
+
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()))
+            << image.message;
+        EXPECT_EQ(image.width, uint32_t(width));
+        EXPECT_EQ(image.height, uint32_t(height));
+        EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_ALPHA);
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr))
+            << image.message;
+        EXPECT_EQ(decoded, expected);
+    }
 }
 
 TEST(PNG, Checksums) {

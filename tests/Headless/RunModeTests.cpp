@@ -1,9 +1,10 @@
 // The command-line search: which mode runs, with which operands, including every way an option
-// can be passed over.
+// can be passed over; and --help and --version as the program answers them.
 
 #include <gtest/gtest.h>
 
 #include "Headless/RunMode.h"
+#include "VorlanProgram.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ RunMode bot(std::string options, std::string out) {
     mode.kind = RunMode::Kind::bot;
     mode.options = std::move(options);
     mode.out = std::move(out);
+    return mode;
+}
+
+RunMode asking(RunMode::Kind kind) {
+    RunMode mode;
+    mode.kind = kind;
     return mode;
 }
 
@@ -72,6 +79,19 @@ TEST(RunMode, ChoosesModeAndOperands) {
         {{"vorlan", "--snapshot", "shots", "--BW"}, snapshot("shots", true, 1)},
         // The search starts at index 0, the program path.
         {{"--lockstep", "s", "o"}, lockstep("s", "o")},
+        // --help, then --version, win anywhere, even where a mode would take them as operands.
+        {{"vorlan", "--help"}, asking(RunMode::Kind::help)},
+        {{"vorlan", "--version"}, asking(RunMode::Kind::version)},
+        {{"vorlan", "--version", "--help"}, asking(RunMode::Kind::help)},
+        {{"vorlan", "--snapshot", "--help"}, asking(RunMode::Kind::help)},
+        {{"vorlan", "--lockstep", "s", "--version"}, asking(RunMode::Kind::version)},
+        {{"vorlan", "--bot", "o", "p", "--version"}, asking(RunMode::Kind::version)},
+        // Anything not exactly either is an unknown argument, and unknown arguments are ignored.
+        {{"vorlan", "-h"}, desktop()},
+        {{"vorlan", "-V", "--bot", "o", "p"}, bot("o", "p")},
+        {{"vorlan", "--help=all"}, desktop()},
+        {{"vorlan", "--Version"}, desktop()},
+        {{"vorlan", "--versions", "--snapshot", "d"}, snapshot("d", true, 1)},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -84,3 +104,53 @@ TEST(RunMode, ChoosesModeAndOperands) {
 }
 
 }  // namespace
+
+TEST(RunMode, UsageNamesEveryOptionAndFitsATerminal) {
+    const std::string usage = RunMode::usage();
+    for (const char* option :
+         {"--snapshot", "--bw", "--2x", "--bot", "--lockstep", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    ASSERT_FALSE(usage.empty());
+    EXPECT_EQ(usage.back(), '\n');
+    size_t start = 0;
+    for (size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+}
+
+TEST(RunMode, TheProgramAnswersHelpAndVersionOnStandardOutput) {
+    const std::string version = std::string("vorlan ") + VORLAN_VERSION + "\n";
+    const std::string shots = testDir() + "shots";
+    struct Case {
+        std::string args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"--help", RunMode::usage()},
+        {"--version", version},
+        {"--version --help", RunMode::usage()},
+        // Asked with a mode, the text comes instead of the mode: no scene is written.
+        {"--snapshot " + shots + " --version", version},
+        {"--lockstep missing.json " + shots + " --help", RunMode::usage()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Ran r = vorlan(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(shots));
+}
+
+TEST(RunMode, TheProgramReportsATextItCouldNotWrite) {
+    // /dev/full refuses every write, as a full disk would.
+    const std::string err = testDir() + "stderr-full.txt";
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const std::string command = std::string(VORLAN_EXE) + " " + option + " >/dev/full 2>" + err;
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_EQ(readFile(err), "vorlan: cannot write to standard output\n");
+    }
+}
