@@ -9,10 +9,14 @@
 // thread: input, the 60 Hz frame copy, the audio buffers and the menu's settings. The game
 // thread reaches the page only through main-thread calls posted from here.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,9 +41,14 @@ struct App {
     std::shared_ptr<WebHost> host;
     std::shared_ptr<Toolbox> toolbox;
     std::shared_ptr<Game> game;
-    // Main thread only: the frame handed to the canvas and the last audio buffer.
+    // Main thread only: the frame handed to the canvas, the indexes and colours it was made
+    // from (to find the rows that changed), the band of rows the last vorlan_frame changed, and
+    // the last audio buffer.
     std::vector<uint32_t> frame = std::vector<uint32_t>(Screen::width * Screen::height);
+    std::vector<uint8_t> shown = std::vector<uint8_t>(Screen::width * Screen::height);
+    std::vector<RGBColor> shownClut;
     int64_t lastGeneration = -1;
+    int32_t changedTop = 0, changedBottom = 0;
     std::vector<float> audio;
 };
 
@@ -140,15 +149,54 @@ EMSCRIPTEN_KEEPALIVE void vorlan_mouse_move(double dx, double dy) {
 
 // ---- output (main thread) ---------------------------------------------------------------------
 
-// The screen as 512 x 342 RGBA bytes when it has changed since the last call, else null.
+// The screen as 512 x 342 RGBA bytes when it has changed since the last call, else null. Only
+// the band of rows that changed is converted (and the page uploads only that band, see
+// vorlan_frame_top and vorlan_frame_bottom): in play most of the screen stays as it was, and
+// converting and uploading the whole frame 60 times a second was most of the page's work. A
+// change of the colour table converts everything.
 EMSCRIPTEN_KEEPALIVE const uint32_t* vorlan_frame() {
     if (!app) return nullptr;
-    const int64_t generation = app->toolbox->screen->generation.load();
+    Screen& screen = *app->toolbox->screen;
+    const int64_t generation = screen.generation.load();
     if (generation == app->lastGeneration) return nullptr;
     app->lastGeneration = generation;
-    app->toolbox->screen->rgba(app->frame);
+    std::array<uint32_t, 256> table;
+    table.fill(0xFF000000u);
+    int64_t top = Screen::height, bottom = 0;
+    {
+        std::lock_guard<std::mutex> hold(screen.lock);
+        const bool allRows = screen.clut != app->shownClut;
+        for (int64_t v = 0; v < Screen::height; ++v) {
+            const size_t at = size_t(v * Screen::width);
+            if (!allRows && std::memcmp(&app->shown[at], &screen.pixels[at], Screen::width) == 0)
+                continue;
+            top = std::min(top, v);
+            bottom = v + 1;
+        }
+        if (top < bottom) {
+            const size_t from = size_t(top * Screen::width), to = size_t(bottom * Screen::width);
+            std::copy(screen.pixels.begin() + long(from), screen.pixels.begin() + long(to),
+                      app->shown.begin() + long(from));
+        }
+        app->shownClut = screen.clut;
+    }
+    if (top >= bottom) return nullptr;
+    for (size_t i = 0; i < app->shownClut.size() && i < table.size(); ++i) {
+        const RGBColor& c = app->shownClut[i];
+        table[i] = 0xFF000000u | uint32_t(c.blue >> 8) << 16 | uint32_t(c.green >> 8) << 8 |
+                   uint32_t(c.red >> 8);
+    }
+    for (size_t i = size_t(top * Screen::width); i < size_t(bottom * Screen::width); ++i)
+        app->frame[i] = table[app->shown[i]];
+    app->changedTop = int32_t(top);
+    app->changedBottom = int32_t(bottom);
     return app->frame.data();
 }
+
+// The band of rows, top inclusive and bottom exclusive, that the last non-null vorlan_frame
+// converted.
+EMSCRIPTEN_KEEPALIVE int vorlan_frame_top() { return app ? app->changedTop : 0; }
+EMSCRIPTEN_KEEPALIVE int vorlan_frame_bottom() { return app ? app->changedBottom : 0; }
 
 // `count` mono samples at `rate` from the mixer and the synthesiser.
 EMSCRIPTEN_KEEPALIVE const float* vorlan_audio(int count, double rate) {
