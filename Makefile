@@ -1,24 +1,35 @@
 # Thin wrapper over CMake presets. The two set-up commands of the README:
-#   make run    install what is needed, build, start the game
-#   make test   install what is needed, build, run every test (both presets when CI is set)
+#   make run    install what building and playing need, build the game, start it
+#   make test   install that and the test tools, build everything, run every test (both presets
+#               when CI is set)
 # and, for developers: make build, make bench, make fuzz, make format, make clean; for the
 # browser: make web, make serve-web; for installing: make install, make package (see the end).
+# Each target installs the packages of its own group (scripts/install-deps says which).
 
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps bench fuzz format clean
+.PHONY: run test build deps test-deps bench fuzz format clean
 
 deps:
 	@scripts/install-deps
 
+test-deps:
+	@scripts/install-deps --test
+
+# Without the test tools (after `make run` alone) the build leaves out the tests and the
+# benchmarks, and says so.
 build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-run: build
+run: deps
+	cmake --preset default
+	cmake --build --preset default --target vorlan -j $(JOBS)
 	./build/default/Vorlan/vorlan
 
-test: build
+test: test-deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)
 ifneq ($(CI),)
 	cmake --preset sanitize
@@ -26,7 +37,9 @@ ifneq ($(CI),)
 	ctest --preset sanitize -j $(JOBS)
 endif
 
-bench: build
+bench: test-deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 	@for b in build/default/bench/*Bench; do echo "== $$b"; $$b; done
 	@for s in bench/*.sh; do [ -x "$$s" ] && { echo "== $$s"; $$s build/default/Vorlan/vorlan; }; done; true
 
@@ -50,7 +63,8 @@ clean:
 # make serve-web  builds it if needed and serves it on http://127.0.0.1:$(WEB_PORT)/
 WEB_PORT ?= 8080
 .PHONY: web serve-web
-web: deps
+web:
+	@scripts/install-deps --web
 	cmake --preset default
 	JOBS=$(JOBS) scripts/build-web build/default
 
@@ -78,7 +92,8 @@ install: deps
 # Debian's flags with every hardening feature, given on each configure so that a change holds.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-package: deps
+package:
+	@scripts/install-deps --package
 	cmake --preset package \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"

@@ -312,9 +312,9 @@ std::string AppDelegate::aboutText() const {
            ", an arcade game for one or two players.\n\n"
            "Move the mouse to steer, click to fire, space for a smart bomb.\n"
            "Collect the crystals, then leave through the gate at the bottom.\n"
-           "Tab pauses; 0 turns the sound off, 1\u20138 set the volume.\n"
-           "Hold Option as you start a game for turbo mode.\n"
-           "Escape lets go of the mouse.\n\n"
+           "Tab pauses; 0 turns the sound off, 1-9 set the volume (9 the loudest).\n"
+           "Hold Alt (Option) as you start a game for turbo mode.\n"
+           "Escape lets go of the mouse; a click in the game takes it back.\n\n"
            "On this keyboard Ctrl plays the part of Command, and Alt that of Option.";
 }
 

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +33,21 @@ int fail(const std::string& path, const std::string& reason) {
     return 2;
 }
 
+// Prints what the script's reader left aside as "vorlan: <path>: <line>" on stderr: the first
+// kMaxWarnings lines and then how many more there were, so that a slip repeated in every event
+// of a long script does not bury the rest. The run goes on with the defaults.
+void warn(const std::string& path, const std::vector<std::string>& warnings) {
+    constexpr size_t kMaxWarnings = 20;
+    for (size_t i = 0; i < warnings.size() && i < kMaxWarnings; ++i)
+        std::fprintf(stderr, "vorlan: %s: %s\n", path.c_str(), warnings[i].c_str());
+    if (warnings.size() > kMaxWarnings)
+        std::fprintf(stderr, "vorlan: %s: %zu more warnings not shown\n", path.c_str(),
+                     warnings.size() - kMaxWarnings);
+}
+
 // The script in the file at `path`, with its defaults; `object`, when given, replaces what the
-// file held once it has been read (the bot drops the events). An error names what is wrong.
+// file held once it has been read (the bot drops the events, unread). An error names what is
+// wrong; a script that can run has its warnings printed.
 Result<LockstepScript> readScript(const std::string& path, nlohmann::json* object = nullptr) {
     auto read = LockstepScript::readObject(path);
     if (!read.ok()) return Result<LockstepScript>::failure(read.error());
@@ -41,7 +56,9 @@ Result<LockstepScript> readScript(const std::string& path, nlohmann::json* objec
         value["events"] = nlohmann::json::array();
         *object = value;
     }
-    return LockstepScript::fromJSON(value);
+    auto script = LockstepScript::fromJSON(value);
+    if (script.ok()) warn(path, script.value().warnings);
+    return script;
 }
 
 // A game set up as a script asks: on the scripted host, its toolbox in the script's colour mode
@@ -203,10 +220,6 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     auto script = readScript(optionsPath, &options);
     if (!script.ok()) return fail(optionsPath, script.error());
     const LockstepScript s = std::move(script).value();
-    auto flag = [&options](const char* key) {
-        auto it = options.find(key);
-        return it != options.end() && it->is_boolean() && it->get<bool>();
-    };
 
     // The output is opened now, so that a run of many ticks does not end in an unwritable
     // file, but in append mode, so that its old contents stay until the run has something to
@@ -218,7 +231,7 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
 
     ScriptedGame scripted(s);
     auto player = std::make_shared<Bot>(scripted.game, scripted.toolbox, scripted.clock,
-                                        flag("twoPlayer"), flag("turbo"));
+                                        s.twoPlayer, s.turbo);
 
     int64_t maxWave = 0;
     bool reachedLimit = false;

@@ -6,7 +6,10 @@
 //
 // Bad input (an unreadable file, text that is not a JSON object, an "events" entry that is not
 // an object, a "K" below 1, an output that cannot be written) is reported on stderr as
-// "vorlan: <path>: <reason>" with exit status 2, and no output is written.
+// "vorlan: <path>: <reason>" with exit status 2, and no output is written. A key the script's
+// format does not have, or a known key holding a value of the wrong type, is no error: it is
+// reported the same way as a warning, one line per key (LockstepScript::warnings), and the run
+// goes on with the key's default.
 
 #include <string>
 

@@ -24,24 +24,66 @@ std::optional<int64_t> LockstepClock::scriptInteger(const nlohmann::json& value)
 
 namespace {
 
-int64_t integerField(const nlohmann::json& entry, const char* key) {
-    auto found = entry.find(key);
-    if (found == entry.end()) return 0;
-    return LockstepClock::scriptInteger(*found).value_or(0);
+// A key or a value as a warning shows it: as JSON (a string quoted and escaped; bytes that are
+// not UTF-8, which only a value built in code can hold, replaced), cut at a character boundary
+// past 40 bytes, so that a huge value makes a short line.
+std::string shown(const nlohmann::json& value) {
+    constexpr size_t kMaxBytes = 40;
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() <= kMaxBytes) return text;
+    size_t end = kMaxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
 }
 
 }  // namespace
 
-Result<LockstepClock::Event> LockstepClock::Event::fromJSON(const nlohmann::json& entry) {
+std::string LockstepClock::unknownKey(const std::string& key) {
+    return "unknown key " + shown(key) + " ignored";
+}
+
+std::string LockstepClock::ignoredValue(const std::string& key, const nlohmann::json& value,
+                                        std::string_view wanted) {
+    return shown(key) + " ignored: " + shown(value) + " is not " + std::string(wanted);
+}
+
+std::string LockstepClock::ignoredInteger(const std::string& key, const nlohmann::json& value) {
+    const bool whole = value.is_number_integer() ||
+                       (value.is_number_float() && std::isfinite(value.get<double>()) &&
+                        value.get<double>() == std::trunc(value.get<double>()));
+    if (whole) return shown(key) + " ignored: " + shown(value) + " is out of range";
+    return ignoredValue(key, value, "a whole number");
+}
+
+Result<LockstepClock::Event> LockstepClock::Event::fromJSON(const nlohmann::json& entry,
+                                                            std::vector<std::string>* warnings) {
     if (!entry.is_object()) return Result<Event>::failure("an event is not a JSON object");
     Event event;
-    event.tick = integerField(entry, "tick");
-    auto kind = entry.find("kind");
-    if (kind != entry.end() && kind->is_string()) event.kind = kind->get<std::string>();
-    event.chr = integerField(entry, "char");
-    event.mods = integerField(entry, "mods");
-    event.dh = integerField(entry, "dh");
-    event.dv = integerField(entry, "dv");
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& key = it.key();
+        const nlohmann::json& value = it.value();
+        int64_t* number = key == "tick"   ? &event.tick
+                          : key == "char" ? &event.chr
+                          : key == "mods" ? &event.mods
+                          : key == "dh"   ? &event.dh
+                          : key == "dv"   ? &event.dv
+                                          : nullptr;
+        std::string warning;
+        if (number) {
+            if (auto n = scriptInteger(value))
+                *number = *n;
+            else
+                warning = ignoredInteger(key, value);
+        } else if (key == "kind") {
+            if (value.is_string())
+                event.kind = value.get<std::string>();
+            else
+                warning = ignoredValue(key, value, "a string");
+        } else {
+            warning = unknownKey(key);
+        }
+        if (warnings && !warning.empty()) warnings->push_back(std::move(warning));
+    }
     return event;
 }
 

@@ -10,8 +10,9 @@
 // after an announced delay) the Toolbox asks enterNewTick(), moves its mouse by the due moves
 // (takeDueMove) and then calls announce(). The clock knows nothing of the Toolbox.
 //
-// Contents: Event (one timed input, and its JSON form), the clock's fields, the per-tick steps,
-// takeEvent and flushEvents (how the Toolbox reads and drops input).
+// Contents: Event (one timed input, and its JSON form), a script's numbers and the warnings its
+// readers give, the clock's fields, the per-tick steps, takeEvent and flushEvents (how the
+// Toolbox reads and drops input).
 //
 // Everything here runs on the game thread; the clock has no lock.
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,8 +48,11 @@ public:
         // "char", "mods", "dh", "dv"); a missing key, or one holding a value of another type,
         // takes its default (0, or the empty kind). A number counts as an integer when it is
         // whole and fits in 64 bits (5 and 5.0 alike); a fraction, a Boolean or a number out of
-        // range counts as mistyped. An entry that is not a JSON object is an error.
-        static Result<Event> fromJSON(const nlohmann::json& entry);
+        // range counts as mistyped. An entry that is not a JSON object is an error. With
+        // `warnings`, each key beyond the six and each mistyped one adds a line to it, in the
+        // order of the keys (unknownKey, ignoredValue, ignoredInteger).
+        static Result<Event> fromJSON(const nlohmann::json& entry,
+                                      std::vector<std::string>* warnings = nullptr);
         // The same six values as a JSON object, as a recorded script holds them.
         nlohmann::json toJSON() const;
     };
@@ -56,6 +61,18 @@ public:
     // 5.0 alike), absent for a fraction, a number out of range or any other JSON value. The
     // events and the script's own keys ("K", "ticks", "now") read their numbers through it.
     static std::optional<int64_t> scriptInteger(const nlohmann::json& value);
+
+    // The lines a script's readers give for what they leave aside, which the headless modes
+    // print as warnings while the run goes on with the defaults: 'unknown key "tik" ignored'
+    // for a key the format does not have; '"color" ignored: 1 is not true or false' for a known
+    // key holding a value it cannot use, `wanted` naming what the key takes; and for a key that
+    // takes a whole number, '"ticks" ignored: "lots" is not a whole number' or, for a whole
+    // number past 64 bits, '... is out of range'. Keys and values are shown as JSON, cut short
+    // past 40 bytes.
+    static std::string unknownKey(const std::string& key);
+    static std::string ignoredValue(const std::string& key, const nlohmann::json& value,
+                                    std::string_view wanted);
+    static std::string ignoredInteger(const std::string& key, const nlohmann::json& value);
 
     // `k` counted calls make one tick and must be 1 or more; `limit` is the last tick to run.
     // The events are ordered by tick, events of the same tick keeping their given order.

@@ -284,10 +284,15 @@ TEST(AppDelegate, AboutTextHasTheNameAndThePlayInstructions) {
     for (const char* line :
          {"Move the mouse to steer, click to fire, space for a smart bomb.",
           "Collect the crystals, then leave through the gate at the bottom.",
-          "Tab pauses; 0 turns the sound off, 1\u20138 set the volume.",
-          "Hold Option as you start a game for turbo mode.", "Escape lets go of the mouse."}) {
+          "Tab pauses; 0 turns the sound off, 1-9 set the volume (9 the loudest).",
+          "Hold Alt (Option) as you start a game for turbo mode.",
+          "Escape lets go of the mouse; a click in the game takes it back."}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
+    // The box is drawn by the desktop's own dialog, whose font may lack anything past ASCII
+    // (an en dash came out as a gap): plain ASCII only.
+    for (size_t i = 0; i < text.size(); ++i)
+        EXPECT_LT(static_cast<unsigned char>(text[i]), 0x80) << "byte " << i << " of: " << text;
 }
 
 // The delegate's routing of SDL events, with a view but no window (zoom 2: the menu bar is the

@@ -6,7 +6,7 @@
 // start are moved aside, and the game starts with the defaults.
 //
 // Each run uses a fresh HOME, so the settings and the saved scores of the person running the
-// tests are never touched. Needs Xvfb and xdotool (scripts/install-deps installs them).
+// tests are never touched. Needs Xvfb and xdotool (scripts/install-deps --test installs them).
 
 #include <algorithm>
 #include <chrono>
@@ -359,7 +359,7 @@ TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
     if (!VORLAN_HAS_DESKTOP)
         GTEST_SKIP() << "this build has no desktop application (VORLAN_DESKTOP=OFF)";
     ASSERT_TRUE(findProgram("Xvfb") && findProgram("xdotool"))
-        << "Xvfb and xdotool are needed: run scripts/install-deps";
+        << "Xvfb and xdotool are needed: run scripts/install-deps --test";
 
     TempDir dir;
     const fs::path home = dir.path / "home";

@@ -1,8 +1,9 @@
 // The main loop, the attract sequence and the keyboard: the key table in and out of the attract
 // sequence, pause, what interrupts the attract sequence (input, the idle time-out), the
-// two-player "ready" wait, the demo pilot, and whole runs for the turbo key, the demo key and the
-// silent demo.
+// two-player "ready" wait, the demo pilot, the hall of fame's score tables with their longest
+// entries, and whole runs for the turbo key, the demo key and the silent demo.
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -498,6 +499,88 @@ TEST(GameAttract, DrawNumRightClearsItsFieldAndAlignsTheNumberToItsRightEdge) {
             const int64_t at = h - (100 + width - 6);
             const bool ink = inField && at >= 0 && at % 3 != 2;
             EXPECT_EQ(game.tb->screen->value(h, 47), ink ? 1 : (inField ? 0 : 1)) << "h " << h;
+        }
+    }
+}
+
+// ---- the hall of fame -------------------------------------------------------------------------
+
+// One row of a score table as the hall of fame draws it: the columns that carry ink in the row's
+// own rows (9 above the baseline to 1 below; the rows above and below reach none of them).
+struct TableRow {
+    const StartedGame& s;
+    int64_t v;
+    uint8_t paper;
+
+    bool inked(int64_t h) const {
+        for (int64_t y = v - 9; y <= v + 1; ++y)
+            if (s.px(h, y) != paper) return true;
+        return false;
+    }
+    // The first and the last inked column in [from, to), or -1.
+    int64_t firstInk(int64_t from, int64_t to) const {
+        for (int64_t h = from; h < to; ++h)
+            if (inked(h)) return h;
+        return -1;
+    }
+    int64_t lastInk(int64_t from, int64_t to) const {
+        for (int64_t h = to - 1; h >= from; --h)
+            if (inked(h)) return h;
+        return -1;
+    }
+};
+
+TEST(GameAttract, ScoreTableRowsKeepTheirFieldsApartWithTheLongestScores) {
+    // The widest entries a table shows, at the two-digit ranks that end the all-time table's
+    // columns and the last of today's: the rank's ")" must stay whole beside the score's
+    // field, and the score and the name must stand at least a word space from what comes
+    // before them.
+    struct Case {
+        bool allTime;
+        int64_t rank, score, wave;
+        const char* name;
+    };
+    const Case cases[] = {
+        {true, 10, 9999999, 41, "Marla Q."},
+        {true, 20, 12345678, 99, "Wren H."},
+        {true, 30, 8888888, -88, "Ottilie B."},  // turbo: the name in italic
+        {false, 9, 9999999, 40, "Mel"},
+    };
+    const FontManager fonts;
+    const int64_t space = fonts.width(" ", 3, 9, Style());
+    for (bool color : {true, false}) {
+        StartedGame s(color);
+        for (const Case& c : cases) {
+            ScoreTable& table = c.allTime ? *s.g.gAllTimeH : *s.g.gTodayH;
+            table.setScore(c.rank, c.score);
+            table.setWave(c.rank, c.wave);
+            table.setName(c.rank, std::vector<uint8_t>(c.name, c.name + std::strlen(c.name)));
+        }
+        s.g.setGamePort();
+        s.g.drawInstructionFrame();
+        s.g.drawHallOfFame();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(color ? "colour" : "black and white") + ", rank " +
+                         std::to_string(c.rank) + (c.allTime ? " all-time" : " today"));
+            // The layout: three columns 151 apart of 10 (all-time) or 3 (today) rows; rank at
+            // +30 in 12 pixels and its ")", the score in 44 pixels from +45, the wave from +89,
+            // the name from +113.
+            const int64_t rows = c.allTime ? 10 : 3;
+            const int64_t column = (c.rank - 1) / rows;
+            const int64_t x0 = 151 * column;
+            const int64_t v = (c.allTime ? 184 : 129) + 11 * (c.rank - column * rows) - 14;
+            const TableRow row{s, v, s.px(x0 + 30, v - 9)};  // the rank's cleared cell
+
+            for (const Point& p : fonts.render(")", 3, 9, Style(), Point(x0 + 42, v)).ink)
+                EXPECT_NE(s.px(p.h, p.v), row.paper)
+                    << "the rank's ')' lost (" << p.h - x0 << ", " << p.v << ")";
+            const int64_t rankEnd = row.lastInk(x0 + 30, x0 + 45);
+            const int64_t scoreStart = row.firstInk(x0 + 45, x0 + 89);
+            const int64_t waveEnd = row.lastInk(x0 + 89, x0 + 113);
+            const int64_t nameStart = row.firstInk(x0 + 113, x0 + 178);
+            ASSERT_TRUE(rankEnd >= 0 && scoreStart >= 0 && waveEnd >= 0 && nameStart >= 0);
+            EXPECT_GE(scoreStart - rankEnd - 1, space) << "between the rank and the score";
+            EXPECT_GE(nameStart - waveEnd - 1, space) << "between the wave and the name";
         }
     }
 }

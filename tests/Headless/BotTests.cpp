@@ -276,7 +276,8 @@ TEST(BotMode, TicksZeroWritesTheOptionsWithTheFirstTicksEvents) {
     for (const auto& e : written["events"])
         EXPECT_NE(e["char"], 120) << "the options' own events are dropped";
     EXPECT_EQ(r.out, std::to_string(n) + " events; wave 0 reached; score 0\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "vorlan: " + options + ": unknown key \"note\" ignored\n")
+        << "a note is kept, and named as a key the bot does not use";
 }
 
 TEST(BotMode, BadOptionsOrAnUnwritableOutputStopWithStatusTwoAndAMessage) {

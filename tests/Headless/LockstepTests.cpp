@@ -1,8 +1,10 @@
-// The script replay: reading scripts (defaults, mistyped keys, the errors that stop a run) and
-// the state record written at every tick.
+// The script replay: reading scripts (defaults, mistyped and unknown keys with their warnings,
+// the errors that stop a run) and the state record written at every tick.
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,40 @@ TEST(LockstepScript, DefaultsAndMistypedKeys) {
         json::parse(R"({"events":[{"tick":"x","kind":"key","char":97}]})"));
     EXPECT_EQ(s.value().events[0].tick, 0) << "a mistyped tick takes its default";
     EXPECT_EQ(s.value().events[0].chr, 97);
+}
+
+TEST(LockstepScript, UnknownOrMistypedKeysEachLeaveAWarningInKeyOrder) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        // Every key both modes know, well typed: the bot's own two are notes to the replay.
+        {R"({"K":3,"ticks":10,"color":false,"now":5,"twoPlayer":true,"turbo":false,
+             "events":[{"tick":1,"kind":"key","char":97,"mods":0,"dh":0,"dv":0}]})",
+         {}},
+        {R"({"tick":3000})", {R"(unknown key "tick" ignored)"}},
+        {R"({"ticks":"lots","color":1,"K":2.5,"now":1e30,"twoPlayer":"yes","turbo":null})",
+         {R"("K" ignored: 2.5 is not a whole number)", R"("color" ignored: 1 is not true or false)",
+          R"("now" ignored: 1e+30 is out of range)",
+          R"("ticks" ignored: "lots" is not a whole number)",
+          R"("turbo" ignored: null is not true or false)",
+          R"("twoPlayer" ignored: "yes" is not true or false)"}},
+        {R"({"events":{"tick":1}})", {R"("events" ignored: {"tick":1} is not a list)"}},
+        {R"({"note":1,"events":[{"tik":5},{},{"kind":"click","dh":"left"}]})",
+         {R"(events[0]: unknown key "tik" ignored)",
+          R"(events[2]: "dh" ignored: "left" is not a whole number)",
+          R"(unknown key "note" ignored)"}},
+    };
+    for (const Case& c : cases) {
+        auto s = LockstepScript::fromJSON(json::parse(c.text));
+        ASSERT_TRUE(s.ok()) << c.text;
+        EXPECT_EQ(s.value().warnings, c.warnings) << c.text;
+    }
+    auto s = LockstepScript::fromJSON(json::parse(R"({"twoPlayer":true,"turbo":true})"));
+    EXPECT_TRUE(s.value().twoPlayer && s.value().turbo);
+    s = LockstepScript::fromJSON(json::parse(R"({"twoPlayer":1,"turbo":"true"})"));
+    EXPECT_FALSE(s.value().twoPlayer || s.value().turbo) << "mistyped: the defaults";
 }
 
 TEST(LockstepScript, Errors) {
@@ -96,6 +132,69 @@ TEST(LockstepMode, DeeplyNestedOrOversizedFilesAreRefusedByBothModesWithNoOutput
     const std::string out = dir + "shallow-out.json";
     ASSERT_EQ(vorlan("--bot " + shallow + " " + out).status, 0);
     EXPECT_EQ(json::parse(readFile(out))["note"], json::parse("[[[1]]]"));
+}
+
+TEST(LockstepMode, WarningsGoToStderrAndTheRunGoesOnAsWithoutTheKeys) {
+    const std::string dir = testDir();
+    // The same replay with and without keys it leaves aside records the same bytes.
+    const std::string clean = writeTestFile("clean.json", R"({"ticks":5})");
+    const std::string slips = writeTestFile(
+        "slips.json", R"({"ticks":5,"tick":3000,"color":"no","events":[{"tik":1,"kind":7}]})");
+    const Ran cleanRun = vorlan("--lockstep " + clean + " " + dir + "clean.jsonl");
+    const Ran slipsRun = vorlan("--lockstep " + slips + " " + dir + "slips.jsonl");
+    EXPECT_EQ(cleanRun.status, 0);
+    EXPECT_EQ(cleanRun.err, "");
+    EXPECT_EQ(slipsRun.status, 0);
+    EXPECT_EQ(slipsRun.err,
+              "vorlan: " + slips + ": \"color\" ignored: \"no\" is not true or false\n" +
+                  "vorlan: " + slips + ": events[0]: \"kind\" ignored: 7 is not a string\n" +
+                  "vorlan: " + slips + ": events[0]: unknown key \"tik\" ignored\n" +
+                  "vorlan: " + slips + ": unknown key \"tick\" ignored\n");
+    EXPECT_FALSE(readFile(dir + "clean.jsonl").empty());
+    EXPECT_EQ(readFile(dir + "slips.jsonl"), readFile(dir + "clean.jsonl"));
+
+    // The bot warns the same way, plays, and writes its script.
+    const std::string options = writeTestFile("bot-slips.json", R"({"ticks":5,"turbo":"yes"})");
+    const Ran bot = vorlan("--bot " + options + " " + dir + "bot-slips-out.json");
+    EXPECT_EQ(bot.status, 0);
+    EXPECT_EQ(bot.err,
+              "vorlan: " + options + ": \"turbo\" ignored: \"yes\" is not true or false\n");
+    EXPECT_NE(bot.out.find(" events; wave "), std::string::npos) << bot.out;
+    EXPECT_TRUE(std::filesystem::exists(dir + "bot-slips-out.json"));
+
+    // A slip in every event of a long script shows its first 20 lines and a count of the rest.
+    json many = {{"ticks", 5}, {"events", json::array()}};
+    for (int i = 0; i < 25; ++i) many["events"].push_back({{"tik", i}});
+    const std::string manyPath = writeTestFile("many.json", many.dump());
+    const Ran manyRun = vorlan("--lockstep " + manyPath + " " + dir + "many.jsonl");
+    EXPECT_EQ(manyRun.status, 0);
+    std::string expected;
+    for (int i = 0; i < 20; ++i)
+        expected += "vorlan: " + manyPath + ": events[" + std::to_string(i) +
+                    "]: unknown key \"tik\" ignored\n";
+    expected += "vorlan: " + manyPath + ": 5 more warnings not shown\n";
+    EXPECT_EQ(manyRun.err, expected);
+}
+
+TEST(LockstepMode, ADirectoryWhereAFileBelongsIsNamedAsOne) {
+    const std::string dir = testDir();
+    const std::string script = writeTestFile("dir-script.json", R"({"ticks":5})");
+    struct Case {
+        std::string args, blamed;
+    };
+    const Case cases[] = {
+        {"--lockstep " + dir + " " + dir + "dir-out.jsonl", dir},
+        {"--bot " + dir + " " + dir + "dir-out.json", dir},
+        {"--lockstep " + script + " " + dir, dir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Ran r = vorlan(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "vorlan: " + c.blamed + ": Is a directory\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "dir-out.jsonl"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "dir-out.json"));
 }
 
 TEST(LockstepMode, BothModesHandTheirStatusBackToTheCaller) {

@@ -1,5 +1,9 @@
 // The lockstep clock: event order, what it delivers and drops, how moves reach the raw mouse,
-// tick announcements and the limit, flushing, and the JSON form of one event.
+// tick announcements and the limit, flushing, and the JSON form of one event with the warnings its
+// reader gives.
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,25 +107,51 @@ TEST(LockstepClock, FlushDropsDueClicksAndKeysButKeepsMovesAndLaterEvents) {
     EXPECT_EQ(clock.events, expected);
 }
 
-TEST(LockstepClock, EventFromJSONTakesDefaultsForMissingOrMistypedFields) {
+TEST(LockstepClock, EventFromJSONTakesDefaultsForMissingOrMistypedFieldsAndSaysWhich) {
     struct Case {
-        const char* json;
+        std::string json;
         Event expected;
+        std::vector<std::string> warnings;  // in the order of the keys
     };
+    const std::string longText(60, 'x');
+    std::string accents;  // 30 two-byte characters
+    for (int i = 0; i < 30; ++i) accents += "\u00e9";
     const Case cases[] = {
-        {R"({})", Event{}},
+        {R"({})", Event{}, {}},
         {R"({"tick": 7, "kind": "key", "char": 65, "mods": 256, "dh": -3, "dv": 4})",
-         Event{7, "key", 65, 256, -3, 4}},
-        {R"({"tick": "7", "kind": 3, "char": null, "mods": [1], "dh": {}, "dv": true})", Event{}},
+         Event{7, "key", 65, 256, -3, 4},
+         {}},
+        {R"({"tick": "7", "kind": 3, "char": null, "mods": [1], "dh": {}, "dv": true})",
+         Event{},
+         {R"("char" ignored: null is not a whole number)",
+          R"("dh" ignored: {} is not a whole number)",
+          R"("dv" ignored: true is not a whole number)", R"("kind" ignored: 3 is not a string)",
+          R"("mods" ignored: [1] is not a whole number)",
+          R"("tick" ignored: "7" is not a whole number)"}},
         {R"({"tick": 5.0, "dh": 2.5, "dv": 1e300, "mods": 18446744073709551615})",
-         Event{5, "", 0, 0, 0, 0}},
-        {R"({"tick": -9223372036854775808, "unknown": 1})", Event{INT64_MIN, "", 0, 0, 0, 0}},
+         Event{5, "", 0, 0, 0, 0},
+         {R"("dh" ignored: 2.5 is not a whole number)", R"("dv" ignored: 1e+300 is out of range)",
+          R"("mods" ignored: 18446744073709551615 is out of range)"}},
+        {R"({"tick": -9223372036854775808, "unknown": 1})",
+         Event{INT64_MIN, "", 0, 0, 0, 0},
+         {R"(unknown key "unknown" ignored)"}},
+        // Long keys and values are cut after 40 bytes, never inside a character.
+        {R"({"kind": ")" + longText + R"(", "tick": ")" + longText + R"("})",
+         Event{0, longText, 0, 0, 0, 0},
+         {R"("tick" ignored: ")" + std::string(39, 'x') + "... is not a whole number"}},
+        {R"({")" + accents + R"(": 1})",
+         Event{},
+         {R"(unknown key ")" + accents.substr(0, 38) + "... ignored"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        auto event = Event::fromJSON(nlohmann::json::parse(c.json));
+        std::vector<std::string> warnings;
+        auto event = Event::fromJSON(nlohmann::json::parse(c.json), &warnings);
         ASSERT_TRUE(event.ok());
         EXPECT_EQ(event.value(), c.expected);
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(Event::fromJSON(nlohmann::json::parse(c.json)).value(), c.expected)
+            << "the same without a list of warnings";
     }
     for (const char* notAnObject : {"[]", "3", "\"move\"", "null"}) {
         auto event = Event::fromJSON(nlohmann::json::parse(notAnObject));

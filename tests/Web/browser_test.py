@@ -260,7 +260,7 @@ def main(argv):
     try:
         import selenium  # noqa: F401
     except ImportError:
-        print("FAIL: python3-selenium is missing: run scripts/install-deps")
+        print("FAIL: python3-selenium is missing: run scripts/install-deps --test")
         return 1
 
     server, url = serve(web_dir, script)
