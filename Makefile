@@ -53,6 +53,7 @@ fuzz:
 # One style for every C++ source (.clang-format at the top).
 FORMAT_DIRS = VorlanCore Vorlan tests bench fuzz tools
 format:
+	@scripts/install-deps --format
 	@find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:

@@ -81,7 +81,7 @@ has "$asked" clang && fail "--test: clang asked for"
 [[ $(count "$log" '^sudo apt-get') -eq 2 ]] || fail "--test: apt-get not run through sudo"
 
 # Each other group brings its own.
-for case in "--web emscripten" "--package lintian" "--fuzz clang"; do
+for case in "--web emscripten" "--package lintian" "--fuzz clang" "--format clang-format"; do
   set -- $case
   run "*" 0 "$1"
   has "$asked" "$2" || fail "$1: $2 not asked for"
