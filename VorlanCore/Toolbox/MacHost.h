@@ -37,6 +37,10 @@ public:
     virtual std::pair<int64_t, int64_t> takeMouseMovement() = 0;
     // The modifier bits held now, without the button bit.
     virtual int64_t modifiers() = 0;
+    // Where a gamepad's stick has moved since the previous call, if it has: its deflection
+    // (h, v), each -1 ... 1 (0 at rest, positive right and down), which the Toolbox turns into
+    // the mouse's offset from the centre. Hosts without a gamepad report nothing.
+    virtual std::optional<std::pair<double, double>> takeStick() { return std::nullopt; }
     // The sound volume 0 to 7. The Toolbox only ever writes values already in that range.
     virtual int64_t soundVolume() = 0;
     virtual void setSoundVolume(int64_t volume) = 0;
