@@ -106,6 +106,11 @@ void AppHost::idle() {
 
 void AppHost::sleepUntil(double deadline) { waitUntil(deadline, false); }
 
+void AppHost::sleepTowards(double deadline, double /*step*/) {
+    // A little past the deadline, so that the tick has surely begun when the Toolbox looks.
+    waitUntil(deadline + 1e-4, false);
+}
+
 void AppHost::waitUntil(double deadline, bool forInput) {
     const double seconds = deadline - now();
     if (!(seconds > 0)) return;

@@ -103,6 +103,9 @@ public:
     // Sleeps until the next tick or the next click or key (see Idling above).
     void idle() override;
     void sleep(double seconds) override;
+    // Sleeps until the tick's deadline in one go (or until wake): the wall clock needs no
+    // steps.
+    void sleepTowards(double deadline, double step) override;
     std::optional<HostEvent> takeEvent() override;
     void flushEvents() override;
     // The whole pixels of the movement, truncated toward zero; the fractions stay behind.

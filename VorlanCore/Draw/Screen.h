@@ -36,6 +36,16 @@ public:
     std::vector<uint8_t> pixels;         // 175,104 colour indexes, row-major
     std::vector<RGBColor> clut;          // entries replaceable under lock, never its length
     std::atomic<int64_t> generation{0};  // count of completed drawing operations
+    // The rows written since the view last took them, first ... last - 1 (empty when first >=
+    // last): writers widen it under the lock, and the desktop view, the one reader that copies
+    // changes only, takes it there, so that it compares only those rows with its copy.
+    int64_t writtenFirst = 0, writtenLast = height;
+
+    // Widens the written rows by first ... last - 1. The caller holds the lock.
+    void markWritten(int64_t first, int64_t last) {
+        if (first < writtenFirst) writtenFirst = first;
+        if (last > writtenLast) writtenLast = last;
+    }
 
     bool isColor() const { return depth >= 2; }
 

@@ -29,6 +29,14 @@ public:
     virtual void idle() = 0;
     // Blocks the game thread for about this long; 0 or less returns at once.
     virtual void sleep(double seconds) = 0;
+    // One step of a wait for a tick: the Toolbox's timed waits call this until the tick has
+    // come, `deadline` being when it comes on now()'s clock and `step` the step they wait by.
+    // A host whose time passes only as the game waits must advance it by `step`, as sleep
+    // does (the default); a host on the wall clock may sleep until the deadline at once.
+    virtual void sleepTowards(double deadline, double step) {
+        (void)deadline;
+        sleep(step);
+    }
     // Removes and returns the oldest queued input, if any.
     virtual std::optional<HostEvent> takeEvent() = 0;
     // Discards all queued input.

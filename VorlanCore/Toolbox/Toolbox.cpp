@@ -64,7 +64,7 @@ void Toolbox::delay(int64_t ticks) {
     if (ticks <= 0) return;
     int64_t target = currentTick() + ticks;
     // currentTick() looks for a clock on every pass: one attached meanwhile takes over.
-    while (currentTick() < target) host->sleep(0.002);
+    while (currentTick() < target) host->sleepTowards(start + double(target) / tickRate, 0.002);
 }
 
 void Toolbox::delayUnannounced(int64_t ticks, double step) {
@@ -74,7 +74,7 @@ void Toolbox::delayUnannounced(int64_t ticks, double step) {
         return;
     }
     const int64_t target = currentTick() + ticks;
-    while (currentTick() < target) host->sleep(step);
+    while (currentTick() < target) host->sleepTowards(start + double(target) / tickRate, step);
 }
 
 void Toolbox::waitMillis(int64_t ms) {
