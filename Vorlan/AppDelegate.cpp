@@ -660,7 +660,7 @@ Point AppDelegate::menuPoint(int32_t x, int32_t y) const {
     const Placement p = placement();
     const SDL_Point px = toPixels(x, y);
     const auto div = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((b - 1 - a) / b); };
-    return Point(div(px.y - p.menu.y, p.zoom), div(px.x - p.menu.x, p.zoom));
+    return Point(div(px.x - p.menu.x, p.zoom), div(px.y - p.menu.y, p.zoom));
 }
 
 bool AppDelegate::overGame(int32_t x, int32_t y) const {
