@@ -193,7 +193,7 @@ Point Toolbox::getMouseDelta() {
                 return std::clamp<int64_t>(centre + std::lround(reach), 0, high);
             };
             rawMouse =
-                Point(offset(stick->second, centerV, 341), offset(stick->first, centerH, 511));
+                Point(offset(stick->first, centerH, 511), offset(stick->second, centerV, 341));
         }
         auto [dh, dv] = host->takeMouseMovement();
         moveRawMouse(dh, dv);

@@ -115,9 +115,10 @@ TEST(DesktopGamepad, AVirtualControllerClicksPressesKeysAndSteers) {
                   HostEvent::keyDown(' ', 49, 0, false), HostEvent::keyDown(9, 48, 0, false),
                   HostEvent::keyDown('a', 0, 256, false)}));
 
-    // The right trigger fires once past half way, and again only after it was let go.
-    for (int16_t value : {10000, 20000, 30000, 12000, 20000, 4000, 20000})
-        p.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, value);
+    // The right trigger fires once past half way, and again only after it was let go. (A
+    // trigger's travel 0 ... 32767 is its joystick axis's -32768 ... 32767.)
+    for (int32_t travel : {5000, 20000, 30000, 12000, 20000, 2000, 20000})
+        p.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, int16_t(travel * 2 - 32768));
     EXPECT_EQ(drain(*p.host),
               (std::vector<HostEvent>{HostEvent::mouseDown(0), HostEvent::mouseDown(0)}));
 

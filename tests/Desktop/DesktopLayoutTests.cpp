@@ -110,7 +110,9 @@ TEST(DesktopLayout, TheViewMenuListsTheSizesItIsGivenThenFullScreen) {
             EXPECT_TRUE(bar.hasKeyEquivalent(char('0' + z)));
         }
         EXPECT_EQ(items[size_t(listed)].command, MenuBar::Command::fullScreen);
-        if (listed < 8) EXPECT_FALSE(bar.hasKeyEquivalent(char('0' + listed + 1)));
+        if (listed < 8) {
+            EXPECT_FALSE(bar.hasKeyEquivalent(char('0' + listed + 1)));
+        }
     }
     EXPECT_EQ(MenuBar::zoomOf(MenuBar::Command::fullScreen), std::nullopt);
 }

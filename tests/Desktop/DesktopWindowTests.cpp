@@ -8,6 +8,7 @@
 //
 // Each run uses a fresh HOME. Needs Xvfb, xdotool and openbox (scripts/install-deps).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "AppHost.h"
 #include "Game/Game.h"
 #include "Game/GameState.h"
+#include "MenuBar.h"
 #include "Settings.h"
 #include "TestFiles.h"
 #include "Toolbox/Toolbox.h"
@@ -316,23 +318,42 @@ TEST(DesktopWindow, FullScreenCentresTheGameOnBlackAndLeavesAgain) {
 
     app.keys({"F11"});
     ASSERT_TRUE(app.sizeBecomes(1280, 1024));
-    // The game at zoom 2 (1024 x 684) in the middle: columns 128 ... 1151, rows 170 ... 853. The
-    // first instruction page's outer band spans the game's whole width at its rows 30 ... 294.
+    // The game at zoom 2 (1024 x 684) in the middle: columns 128 ... 1151, rows 170 ... 853,
+    // black around it. The first instruction page is drawn symmetrically across, two of the
+    // game's pixels in from each side, and from the score bar at the top to the prompt near the
+    // bottom: what is not black lies in the game's box, as far from the screen's left edge as
+    // from its right.
+    struct Box {
+        int64_t left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    };
+    const auto inked = [](const Shot& shot) {
+        Box b;
+        for (int64_t y = 0; y < shot.height; ++y) {
+            for (int64_t x = 0; x < shot.width; ++x) {
+                if (shot.at(x, y) == 0) continue;
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+        }
+        return b;
+    };
     std::optional<Shot> s;
+    Box b;
     const bool drawn = eventually([&] {
         s = display.shot();
-        return s && s->width == 1280 && s->at(128, 240) != 0 && s->at(1151, 240) != 0;
+        if (!s || s->width != 1280) return false;
+        b = inked(*s);
+        return b.left < 200;
     });
-    ASSERT_TRUE(drawn) << "the centred game was drawn";
-    for (int64_t y : {170 + 2 * 31, 170 + 2 * 150, 170 + 2 * 293}) {
-        EXPECT_EQ(s->at(127, y), 0u) << "black left of the game, row " << y;
-        EXPECT_NE(s->at(128, y), 0u) << "the band's left edge, row " << y;
-        EXPECT_NE(s->at(1151, y), 0u) << "the band's right edge, row " << y;
-        EXPECT_EQ(s->at(1152, y), 0u) << "black right of the game, row " << y;
-    }
-    for (int64_t y : {0, 100, 169, 854, 1023}) {
-        for (int64_t x : {0, 300, 640, 1279}) EXPECT_EQ(s->at(x, y), 0u) << x << ", " << y;
-    }
+    ASSERT_TRUE(drawn) << "the game was drawn across the screen";
+    EXPECT_EQ(b.left, 128 + 4);
+    EXPECT_EQ(1279 - b.right, b.left) << "as far from either side";
+    EXPECT_GE(b.top, 170);
+    EXPECT_LE(b.top, 170 + 10);
+    EXPECT_LE(b.bottom, 853);
+    EXPECT_GE(b.bottom, 853 - 10);
 
     // The same key leaves full screen, back to the window's size; so does Alt+Return twice.
     app.keys({"F11"});
@@ -507,4 +528,49 @@ TEST(DesktopWindow, AVirtualGamepadSteersTheShipAndFires) {
     EXPECT_GT(shipSteered - shipAtRest, 30) << "the stick took the ship right";
     EXPECT_GT(shotsSeen, 0) << "A fired";
     SDL_JoystickClose(stick);
+}
+
+TEST(DesktopWindow, StartAgainReplacesTheProgramInPlace) {
+    REQUIRE_DESKTOP_TOOLS();
+    Display display("1280x1024");
+    ASSERT_TRUE(display.ok());
+    TempDir home;
+    App app(display, home.path);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.sizeBecomes(1024, 724));
+    app.focus();
+    // View, then Black and White, where the menu bar draws them at zoom 2 on this screen.
+    const MenuBar bar(2);
+    const Rect title = bar.menus[1].titleFrame;
+    Rect item;
+    for (const MenuBar::Item& i : bar.menus[1].items) {
+        if (i.command == MenuBar::Command::blackAndWhite) item = i.frame;
+    }
+    ASSERT_FALSE(item.isEmpty());
+    const auto clickAt = [&](const Rect& r) {
+        display.xdotool({"mousemove", "--window", app.window(), std::to_string(r.left + r.right),
+                         std::to_string(r.top + r.bottom)});
+        display.xdotool({"click", "1"});
+    };
+    clickAt(title);
+    clickAt(item);
+    // The question's first button, Start Again, is its Return key.
+    std::this_thread::sleep_for(1s);
+    display.xdotool({"key", "Return"});
+
+    // The same process, still this test's child, opens its window again; the choice is stored.
+    const bool reopened = eventually(
+        [&] {
+            const std::string cmd = readFile("/proc/" + std::to_string(app.pid()) + "/cmdline");
+            const std::string found =
+                display.xdotool({"search", "--onlyvisible", "--name", "^Vorlan$"});
+            // The old window (and the question) gone, a window again.
+            return !cmd.empty() && !found.empty() && found.find(app.window()) == std::string::npos;
+        },
+        10000ms);
+    EXPECT_TRUE(reopened) << "a new window of the same process";
+    int status = 0;
+    EXPECT_EQ(waitpid(app.pid(), &status, WNOHANG), 0) << "the program never ended";
+    const std::string settings = readFile(home.path / ".config/Vorlan/settings.json");
+    EXPECT_NE(settings.find("\"Color\": false"), std::string::npos) << settings;
 }
