@@ -95,11 +95,12 @@ std::shared_ptr<Settings> userSettings() {
 
 void AppDelegate::main(const std::vector<std::string>& arguments) {
     startVideo();
-    // Held for the life of the process: the game thread uses what the delegate owns until the
-    // very end.
-    static std::shared_ptr<AppDelegate> delegate =
-        std::make_shared<AppDelegate>(userSettings(), AppHost::savedResourcesURL(), arguments);
-    runApplication(delegate);
+    // Held for the life of the process and never destroyed: the game thread, which is never
+    // joined, uses what the delegate owns until the very end, even while exit handlers run (as
+    // they do when the display goes away).
+    static const auto* const delegate = new std::shared_ptr<AppDelegate>(
+        std::make_shared<AppDelegate>(userSettings(), AppHost::savedResourcesURL(), arguments));
+    runApplication(*delegate);
 }
 
 void AppDelegate::watch(const std::vector<std::string>& arguments, const std::string& script) {
@@ -112,10 +113,11 @@ void AppDelegate::watch(const std::vector<std::string>& arguments, const std::st
         std::_Exit(2);
     }
     startVideo();
-    static std::shared_ptr<AppDelegate> delegate =
-        std::make_shared<AppDelegate>(userSettings(), AppHost::savedResourcesURL(), arguments);
-    delegate->setReplay(parsed.value());
-    runApplication(delegate);
+    // Never destroyed, as in main.
+    static const auto* const delegate = new std::shared_ptr<AppDelegate>(
+        std::make_shared<AppDelegate>(userSettings(), AppHost::savedResourcesURL(), arguments));
+    (*delegate)->setReplay(parsed.value());
+    runApplication(*delegate);
 }
 
 AppDelegate::AppDelegate(std::shared_ptr<Settings> settings,
@@ -431,6 +433,11 @@ void AppDelegate::refreshZoomItems() {
 }
 
 void AppDelegate::windowResized(int width, int height) {
+    // A window moved to a display of another density has another ratio of pixels to units.
+    int pixelWidth = 0, pixelHeight = 0;
+    if (renderer && width > 0 &&
+        SDL_GetRendererOutputSize(renderer, &pixelWidth, &pixelHeight) == 0 && pixelWidth > 0)
+        pixelRatio_ = double(pixelWidth) / double(width);
     if (fullScreen_ || !window || std::chrono::steady_clock::now() < ignoreResizesUntil_) return;
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
     const WindowLayout::Area pixels{int64_t(std::lround(width * pixelRatio_)),

@@ -521,8 +521,10 @@ TEST(DesktopWindow, AVirtualGamepadSteersTheShipAndFires) {
     });
     delegate->runLoop();
     delegate->finish();
-    // Held to the end of the process: the game thread still refers to it while it sleeps.
-    new std::shared_ptr<AppDelegate>(delegate);
+    // Held to the end of the process (and never destroyed): the game thread still refers to it
+    // while it sleeps.
+    static const auto* const keep = new std::shared_ptr<AppDelegate>(delegate);
+    (void)keep;
 
     EXPECT_TRUE(inWave) << "the controller started a game";
     EXPECT_GT(shipSteered - shipAtRest, 30) << "the stick took the ship right";
