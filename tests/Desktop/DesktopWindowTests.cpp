@@ -341,13 +341,18 @@ TEST(DesktopWindow, FullScreenCentresTheGameOnBlackAndLeavesAgain) {
     };
     std::optional<Shot> s;
     Box b;
-    const bool drawn = eventually([&] {
-        s = display.shot();
-        if (!s || s->width != 1280) return false;
-        b = inked(*s);
-        return b.left < 200;
-    });
-    ASSERT_TRUE(drawn) << "the game was drawn across the screen";
+    // The window manager and the program take a moment to settle into full screen: the first
+    // frame drawn there in full is the one looked at.
+    const bool drawn = eventually(
+        [&] {
+            s = display.shot();
+            if (!s || s->width != 1280) return false;
+            b = inked(*s);
+            return b.left >= 128 && b.right < 1280 - 128 && b.top >= 170;
+        },
+        10000ms);
+    ASSERT_TRUE(drawn) << "the game was drawn inside its box: left " << b.left << ", right "
+                       << b.right << ", top " << b.top << ", bottom " << b.bottom;
     EXPECT_EQ(b.left, 128 + 4);
     EXPECT_EQ(1279 - b.right, b.left) << "as far from either side";
     EXPECT_GE(b.top, 170);
@@ -556,9 +561,27 @@ TEST(DesktopWindow, StartAgainReplacesTheProgramInPlace) {
     };
     clickAt(title);
     clickAt(item);
-    // The question's first button, Start Again, is its Return key.
-    std::this_thread::sleep_for(1s);
-    display.xdotool({"key", "Return"});
+    // The question's first button, Start Again, is its Return key. The question is another
+    // visible window called "Vorlan".
+    std::string question;
+    eventually(
+        [&] {
+            const std::string found = display.xdotool({"search", "--onlyvisible", "--class", ""});
+            size_t start = 0;
+            while (start < found.size()) {
+                const size_t end = std::min(found.find('\n', start), found.size());
+                const std::string id = found.substr(start, end - start);
+                start = end + 1;
+                if (!id.empty() && id != app.window() &&
+                    display.xdotool({"getwindowname", id}) == "Vorlan\n")
+                    question = id;
+            }
+            return !question.empty();
+        },
+        10000ms);
+    ASSERT_FALSE(question.empty()) << "the question was asked";
+    display.xdotool({"windowfocus", "--sync", question});
+    display.xdotool({"key", "--window", question, "Return"});
 
     // The same process, still this test's child, opens its window again; the choice is stored.
     const bool reopened = eventually(
@@ -569,7 +592,7 @@ TEST(DesktopWindow, StartAgainReplacesTheProgramInPlace) {
             // The old window (and the question) gone, a window again.
             return !cmd.empty() && !found.empty() && found.find(app.window()) == std::string::npos;
         },
-        10000ms);
+        20000ms);
     EXPECT_TRUE(reopened) << "a new window of the same process";
     int status = 0;
     EXPECT_EQ(waitpid(app.pid(), &status, WNOHANG), 0) << "the program never ended";
