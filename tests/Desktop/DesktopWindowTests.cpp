@@ -39,6 +39,11 @@
 
 extern char** environ;
 
+// Two tests start SDL's video in this process. SDL reaches the session bus through libdbus,
+// which keeps allocations of its own until the process ends and offers no way to free them;
+// the leak checker of the sanitizer build is told to pass over them (it calls this hook).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
