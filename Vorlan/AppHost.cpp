@@ -47,14 +47,33 @@ void AppHost::setToolboxModifiers(int64_t bits) {
     modifiers_ = bits;
 }
 
-void AppHost::keyDown(uint8_t chr, int64_t code, bool isRepeat) {
-    std::lock_guard<std::mutex> hold(lock_);
-    events_.push_back(HostEvent::keyDown(chr, code, modifiers_, isRepeat));
+void AppHost::keyDown(uint8_t chr, int64_t code, bool isRepeat, std::optional<int64_t> modifiers) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        events_.push_back(HostEvent::keyDown(chr, code, modifiers.value_or(modifiers_), isRepeat));
+    }
+    wakeup_.notify_all();
 }
 
 void AppHost::mouseDown() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        events_.push_back(HostEvent::mouseDown(modifiers_));
+    }
+    wakeup_.notify_all();
+}
+
+void AppHost::setStick(double h, double v) {
     std::lock_guard<std::mutex> hold(lock_);
-    events_.push_back(HostEvent::mouseDown(modifiers_));
+    stick_ = std::make_pair(h, v);
+}
+
+void AppHost::wake() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        woken_ = true;
+    }
+    wakeup_.notify_all();
 }
 
 void AppHost::addMovement(double dh, double dv) {
@@ -71,7 +90,38 @@ double AppHost::now() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void AppHost::idle() { std::this_thread::sleep_for(std::chrono::microseconds(1000)); }
+void AppHost::idle() {
+    if (!idleWaits) return;
+    const double rate = Toolbox::tickRate;
+    const int64_t tick = int64_t(std::trunc((now() - tickOrigin) * rate));
+    if (tick != idleTick_) {
+        idleTick_ = tick;
+        idlesInTick_ = 0;
+    }
+    // The first passes of a tick go round at once, so that each of the wave loop's passes runs
+    // in every tick.
+    if (++idlesInTick_ < passesPerTick) return;
+    waitUntil(tickOrigin + double(tick + 1) / rate, true);
+}
+
+void AppHost::sleepUntil(double deadline) { waitUntil(deadline, false); }
+
+void AppHost::sleepTowards(double deadline, double /*step*/) {
+    // A little past the deadline, so that the tick has surely begun when the Toolbox looks.
+    waitUntil(deadline + 1e-4, false);
+}
+
+void AppHost::waitUntil(double deadline, bool forInput) {
+    const double seconds = deadline - now();
+    if (!(seconds > 0)) return;
+    // The host's clock is CLOCK_MONOTONIC, which is the steady clock's on this platform.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(seconds));
+    std::unique_lock<std::mutex> hold(lock_);
+    wakeup_.wait_until(hold, until, [&] { return woken_ || (forInput && !events_.empty()); });
+    woken_ = false;
+}
 
 void AppHost::sleep(double seconds) {
     if (!(seconds > 0)) return;
@@ -105,17 +155,33 @@ int64_t AppHost::modifiers() {
     return modifiers_;
 }
 
+std::optional<std::pair<double, double>> AppHost::takeStick() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::exchange(stick_, std::nullopt);
+}
+
 int64_t AppHost::soundVolume() {
-    const std::optional<int64_t> stored = settings->integer(Settings::speakerVolumeKey);
+    std::optional<int64_t> stored;
+    if (!keepsData) {
+        std::lock_guard<std::mutex> hold(lock_);
+        stored = memoryVolume_;
+    }
+    if (!stored) stored = settings->integer(Settings::speakerVolumeKey);
     if (!stored) return 7;
     return std::clamp<int64_t>(*stored, 0, 7);
 }
 
 void AppHost::setSoundVolume(int64_t volume) {
+    if (!keepsData) {
+        std::lock_guard<std::mutex> hold(lock_);
+        memoryVolume_ = std::clamp<int64_t>(volume, 0, 7);
+        return;
+    }
     settings->setInteger(Settings::speakerVolumeKey, std::clamp<int64_t>(volume, 0, 7));
 }
 
 void AppHost::saveResources(const std::vector<SavedResource>& resources) {
+    if (!keepsData) return;
     const std::vector<SavedResource> all =
         merged(loadSavedResources(savedResourcesFile), resources);
     const std::string xml = propertyList(all);

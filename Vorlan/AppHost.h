@@ -10,10 +10,17 @@
 // Sections: construction; the view's side (main thread); the MacHost side (game thread); the
 // saved-resources file.
 //
-// Threads: `lock` guards the event queue, the mouse movement and the modifiers, and is held for a
-// few instructions only, never together with another lock. beep and quit hand their work to the
-// main thread through the MainQueue.
+// Idling. When the game finds no input it calls idle, and a game that idles has nothing to do
+// until its next tick or the player's next click or key: idle sleeps until then (a condition
+// variable that keyDown, mouseDown and wake signal), instead of waking every millisecond. The
+// wave loop spreads its jobs over four passes, so idle lets four passes of a tick go by before
+// it sleeps, and every job still runs in the tick it is due.
+//
+// Threads: `lock` guards the event queue, the mouse movement, the modifiers and the stick, and
+// is held for a few instructions only, never together with another lock. beep and quit hand
+// their work to the main thread through the MainQueue.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -50,6 +57,18 @@ public:
     std::function<void()> onQuit;
     std::function<void()> onBeep;
 
+    // The toolbox's start on this host's clock (Toolbox::start), from which its ticks count; idle
+    // sleeps until the next of them. Set on the main thread before the game thread starts.
+    double tickOrigin = 0;
+    // False for a watched replay: its clock counts calls, so idling would only slow it down, and
+    // its pace is set tick by tick instead. Its scores and volume are the replay's and are not
+    // kept (saveResources does nothing, the volume lives in memory from the stored one). Set
+    // before the game thread starts.
+    bool idleWaits = true;
+    bool keepsData = true;
+    // Empty polls of one tick that idle lets go by before it sleeps: the wave loop's passes.
+    static constexpr int64_t passesPerTick = 4;
+
     // ---- the view's side (main thread) -------------------------------------------------------
 
     // The Toolbox modifier bits for SDL's modifier state. Ctrl plays the part of Command on this
@@ -59,26 +78,40 @@ public:
     void setModifiers(uint16_t sdlModifiers);
     // Replaces the held modifiers with Toolbox bits (the quit handshake holds Command alone).
     void setToolboxModifiers(int64_t bits);
-    // Queues a key press with the modifiers held now.
-    void keyDown(uint8_t chr, int64_t code, bool isRepeat);
+    // Queues a key press with the modifiers held now, or with `modifiers` (Toolbox bits) when
+    // given (a gamepad's buttons stand for keys with modifiers of their own).
+    void keyDown(uint8_t chr, int64_t code, bool isRepeat,
+                 std::optional<int64_t> modifiers = std::nullopt);
     // Queues a click with the modifiers held now.
     void mouseDown();
     // Adds mouse motion in screen pixels (positive right and down); fractions are kept until
     // they add up to whole pixels.
     void addMovement(double dh, double dv);
+    // A gamepad's stick moved to this deflection (see MacHost::takeStick); the game takes the
+    // latest one at its next move of the ship.
+    void setStick(double h, double v);
+    // Ends the game thread's idle sleep at once (a pause was asked for).
+    void wake();
+    // Sleeps the calling thread until `deadline` on the host's clock (seconds, as now()), or
+    // until wake; for a watched replay's pace.
+    void sleepUntil(double deadline);
 
     // ---- MacHost (game thread) ---------------------------------------------------------------
 
     // Seconds on the monotonic clock since the machine started.
     double now() override;
-    // Sleeps 1 ms: this pause is what paces the game's polling loop.
+    // Sleeps until the next tick or the next click or key (see Idling above).
     void idle() override;
     void sleep(double seconds) override;
+    // Sleeps until the tick's deadline in one go (or until wake): the wall clock needs no
+    // steps.
+    void sleepTowards(double deadline, double step) override;
     std::optional<HostEvent> takeEvent() override;
     void flushEvents() override;
     // The whole pixels of the movement, truncated toward zero; the fractions stay behind.
     std::pair<int64_t, int64_t> takeMouseMovement() override;
     int64_t modifiers() override;
+    std::optional<std::pair<double, double>> takeStick() override;
     // "SpeakerVolume" from the settings, 7 when absent. A value outside 0...7 (edited by hand)
     // reads as the nearest end of that range, so the audio gain never leaves 0...1.
     int64_t soundVolume() override;
@@ -131,9 +164,18 @@ public:
     static std::string propertyList(const std::vector<SavedResource>& resources);
 
 private:
+    // Blocks until `deadline` on the host's clock, until input is queued, or until wake.
+    void waitUntil(double deadline, bool forInput);
+
     std::mutex lock_;
+    std::condition_variable wakeup_;
     std::deque<HostEvent> events_;
     std::pair<double, double> movement_{0, 0};
     int64_t modifiers_ = 0;
-    bool saveFailureReported_ = false;  // game thread only
+    std::optional<std::pair<double, double>> stick_;
+    bool woken_ = false;
+    std::optional<int64_t> memoryVolume_;  // the volume of a host that keeps no data
+    int64_t idleTick_ = -1;                // game thread only: the tick of the last idle
+    int64_t idlesInTick_ = 0;              // game thread only
+    bool saveFailureReported_ = false;     // game thread only
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Bytes.h"
 #include "Draw/QuickDraw.h"
 #include "Draw/Screen.h"
 
@@ -24,28 +25,40 @@ std::string keyLabel(char key) {
 
 }  // namespace
 
-MenuBar::MenuBar()
+std::optional<int64_t> MenuBar::zoomOf(Command command) {
+    for (size_t i = 0; i < std::size(zoomCommands); ++i) {
+        if (zoomCommands[i] == command) return int64_t(i) + 1;
+    }
+    return std::nullopt;
+}
+
+MenuBar::MenuBar(int64_t zooms)
     : screen(std::make_shared<Screen>(false)), qd_(std::make_shared<QuickDraw>(screen)) {
     using C = Command;
+    static const char* const zoomTitles[] = {
+        "Actual Size",     "Double Size",    "Triple Size",      "Quadruple Size",
+        "Five Times Size", "Six Times Size", "Seven Times Size", "Eight Times Size"};
+    std::vector<Item> view;
+    const int64_t count = std::clamp<int64_t>(zooms, 1, int64_t(std::size(zoomCommands)));
+    for (int64_t z = 1; z <= count; ++z) {
+        view.push_back({zoomTitles[z - 1], zoomCommands[z - 1], char('0' + z), false, {}, {}});
+    }
+    view.push_back({"Full Screen", C::fullScreen, 0, false, {}, "F11"});
+    view.push_back({"", std::nullopt, 0, false, {}, {}});
+    view.push_back({"Colour", C::colour, 0, false, {}, {}});
+    view.push_back({"Black and White", C::blackAndWhite, 0, false, {}, {}});
     menus = {
         {"Vorlan",
-         {{"About Vorlan", C::about, 0, false, {}},
-          {"", std::nullopt, 0, false, {}},
-          {"Hide Vorlan", C::hide, 'h', false, {}},
-          {"", std::nullopt, 0, false, {}},
-          {"Quit Vorlan", C::quit, 'q', false, {}}},
+         {{"About Vorlan", C::about, 0, false, {}, {}},
+          {"", std::nullopt, 0, false, {}, {}},
+          {"Hide Vorlan", C::hide, 'h', false, {}, {}},
+          {"", std::nullopt, 0, false, {}, {}},
+          {"Quit Vorlan", C::quit, 'q', false, {}, {}}},
          {},
          {}},
-        {"View",
-         {{"Actual Size", C::actualSize, '1', false, {}},
-          {"Double Size", C::doubleSize, '2', false, {}},
-          {"", std::nullopt, 0, false, {}},
-          {"Colour", C::colour, 0, false, {}},
-          {"Black and White", C::blackAndWhite, 0, false, {}}},
-         {},
-         {}},
-        {"Sound", {{"Original Gate Sound", C::originalGateSound, 0, false, {}}}, {}, {}},
-        {"Window", {{"Minimize", C::minimize, 'm', false, {}}}, {}, {}},
+        {"View", view, {}, {}},
+        {"Sound", {{"Original Gate Sound", C::originalGateSound, 0, false, {}, {}}}, {}, {}},
+        {"Window", {{"Minimize", C::minimize, 'm', false, {}, {}}}, {}, {}},
     };
     layout();
     draw();
@@ -73,6 +86,7 @@ void MenuBar::layout() {
         for (const Item& item : menu.items) {
             int64_t w = itemTextLeft + qd_->stringWidth(item.title) + itemRightMargin;
             if (item.key) w += keyGap + qd_->stringWidth(keyLabel(item.key));
+            if (!item.keyHint.empty()) w += keyGap + qd_->stringWidth(item.keyHint);
             width = std::max(width, w + 2);
         }
         const int64_t left = menu.titleFrame.left;
@@ -113,6 +127,12 @@ void MenuBar::setChecked(Command command, bool checked) {
             }
         }
     }
+}
+
+void MenuBar::setStatus(const std::string& utf8) {
+    if (utf8 == status_) return;
+    status_ = utf8;
+    draw();
 }
 
 // ---- input ------------------------------------------------------------------------------------
@@ -221,6 +241,25 @@ void MenuBar::draw() {
         qd.drawString(menu.title);
     }
     port.txFace = Style();
+    if (!status_.empty()) {
+        // Character by character, so that one the font's encoding lacks leaves out only itself.
+        std::string bytes;
+        for (size_t i = 0; i < status_.size();) {
+            size_t n = 1;
+            const auto lead = static_cast<unsigned char>(status_[i]);
+            if (lead >= 0xF0)
+                n = 4;
+            else if (lead >= 0xE0)
+                n = 3;
+            else if (lead >= 0xC0)
+                n = 2;
+            if (const auto c = Bytes::encodeMacRoman(status_.substr(i, n)))
+                bytes.append(c->begin(), c->end());
+            i += n;
+        }
+        port.pnLoc = Point(Screen::width - barLeft - qd.stringWidth(bytes), titleBaseline);
+        qd.drawString(bytes);
+    }
     if (isOpen()) {
         qd.invertRect(menus[size_t(openMenu)].titleFrame);
         drawMenu(menus[size_t(openMenu)]);
@@ -247,8 +286,8 @@ void MenuBar::drawMenu(const Menu& menu) {
         }
         port.pnLoc = Point(f.left + itemTextLeft, f.top + itemBaseline);
         qd.drawString(item.title);
-        if (item.key) {
-            const std::string label = keyLabel(item.key);
+        if (item.key || !item.keyHint.empty()) {
+            const std::string label = item.key ? keyLabel(item.key) : item.keyHint;
             port.pnLoc =
                 Point(f.right - itemRightMargin - qd.stringWidth(label), f.top + itemBaseline);
             qd.drawString(label);

@@ -5,10 +5,13 @@
 // menu's drop-down over the game.
 //
 //   "Vorlan"  About Vorlan / Hide Vorlan (Ctrl+H) / Quit Vorlan (Ctrl+Q)
-//   "View"    Actual Size (Ctrl+1) / Double Size (Ctrl+2) / Colour / Black and White
+//   "View"    Actual Size (Ctrl+1) / Double Size (Ctrl+2) / Triple Size (Ctrl+3) / ... as many
+//             sizes as the display holds / Full Screen (F11) / Colour / Black and White
 //   "Sound"   Original Gate Sound
 //   "Window"  Minimize (Ctrl+M)
 //
+// At its right end the bar may show a status line of the desktop's, such as the one that says
+// the game is paused.
 // A click on a title opens its menu, a click on a title that is open closes it, and a button
 // released over an item chooses it (so both press-drag-release and click-then-click work); a
 // click anywhere else closes the menu. The menu bar does not act itself: it reports the chosen
@@ -40,6 +43,13 @@ public:
         quit,
         actualSize,
         doubleSize,
+        tripleSize,
+        quadrupleSize,
+        fiveTimesSize,
+        sixTimesSize,
+        sevenTimesSize,
+        eightTimesSize,
+        fullScreen,
         colour,
         blackAndWhite,
         originalGateSound,
@@ -51,7 +61,8 @@ public:
         std::optional<Command> command;  // absent for a separator
         char key = 0;                    // Ctrl + this key chooses the item; 0 for none
         bool checked = false;
-        Rect frame;  // where the item is drawn when its menu is open
+        Rect frame;           // where the item is drawn when its menu is open
+        std::string keyHint;  // shown instead of "Ctrl+<key>" for a key the desktop handles
     };
 
     struct Menu {
@@ -61,7 +72,17 @@ public:
         Rect dropdown;    // the open menu's box, frame included, shadow not
     };
 
-    MenuBar();
+    // The sizes the zoom items offer: Actual Size (zoom 1) to the first command of `zooms`
+    // (1 to 8; the View menu lists them in order).
+    static constexpr Command zoomCommands[] = {Command::actualSize,     Command::doubleSize,
+                                               Command::tripleSize,     Command::quadrupleSize,
+                                               Command::fiveTimesSize,  Command::sixTimesSize,
+                                               Command::sevenTimesSize, Command::eightTimesSize};
+    // The zoom a size command stands for, or nothing for other commands.
+    static std::optional<int64_t> zoomOf(Command command);
+
+    // A bar whose View menu lists the sizes for zooms 1 to `zooms` (clamped to 1 ... 8).
+    explicit MenuBar(int64_t zooms = 2);
     ~MenuBar();
     MenuBar(const MenuBar&) = delete;
     MenuBar& operator=(const MenuBar&) = delete;
@@ -89,6 +110,10 @@ public:
     // Whether a check mark is shown for `command`; setting it redraws.
     bool isChecked(Command command) const;
     void setChecked(Command command, bool checked);
+    // The status line at the bar's right end (UTF-8; characters without a Mac OS Roman
+    // equivalent are left out); empty for none. Setting another one redraws.
+    void setStatus(const std::string& utf8);
+    const std::string& status() const { return status_; }
 
     // ---- input -------------------------------------------------------------------------------
 
@@ -120,4 +145,5 @@ private:
     void drawMenu(const Menu& menu);
 
     const std::shared_ptr<QuickDraw> qd_;
+    std::string status_;
 };

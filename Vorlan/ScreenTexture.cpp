@@ -64,8 +64,11 @@ std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Rende
     std::vector<Rows> runs;
     {
         std::lock_guard<std::mutex> hold(screen.lock);
+        // Only the rows written since the last look can differ from the copy.
+        const std::array<bool, Screen::height> written = screen.rowWritten;
+        screen.rowWritten.fill(false);
         if (pixels_.size() == screen.pixels.size() && clut_ == screen.clut) {
-            runs = changedRows(pixels_, screen.pixels, 8);
+            runs = changedRows(pixels_, screen.pixels, 8, &written);
             for (const Rows& run : runs) {
                 const size_t from = size_t(run.first * Screen::width),
                              to = size_t(run.last * Screen::width);
@@ -97,12 +100,14 @@ std::vector<ScreenTexture::Rows> ScreenTexture::update(Screen& screen, SDL_Rende
 
 std::vector<ScreenTexture::Rows> ScreenTexture::changedRows(const std::vector<uint8_t>& before,
                                                             const std::vector<uint8_t>& after,
-                                                            int64_t gap) {
+                                                            int64_t gap,
+                                                            const std::array<bool, 342>* only) {
     assert(before.size() == size_t(Screen::width * Screen::height) &&
            after.size() == before.size() &&
            "ScreenTexture::changedRows: both screens must hold 512 x 342 indexes");
     std::vector<Rows> runs;
     for (int64_t v = 0; v < Screen::height; ++v) {
+        if (only && !(*only)[size_t(v)]) continue;
         const size_t at = size_t(v * Screen::width);
         if (std::memcmp(&before[at], &after[at], size_t(Screen::width)) == 0) continue;
         if (!runs.empty() && v - runs.back().last < gap) {

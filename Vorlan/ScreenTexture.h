@@ -41,10 +41,13 @@ public:
     std::vector<Rows> update(Screen& screen, SDL_Renderer* renderer, SDL_Window* window,
                              int64_t scale);
 
-    // The runs of rows in which two screens' colour indexes differ, top to bottom. Runs less
-    // than `gap` rows apart are joined: each run costs a texture lock and a copy of its own.
+    // The runs of rows in which two screens' colour indexes differ, top to bottom, looking only
+    // at the rows flagged in `only` when it is given (those written since the last copy). Runs
+    // less than `gap` rows apart are joined: each run costs a texture lock and a copy of its
+    // own.
     static std::vector<Rows> changedRows(const std::vector<uint8_t>& before,
-                                         const std::vector<uint8_t>& after, int64_t gap);
+                                         const std::vector<uint8_t>& after, int64_t gap,
+                                         const std::array<bool, 342>* only = nullptr);
     // The texture, or null before the first update or when SDL could not make one.
     SDL_Texture* texture() const { return texture_; }
 

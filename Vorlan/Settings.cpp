@@ -13,7 +13,7 @@ Settings::Settings(std::filesystem::path path)
     : file(std::move(path)),
       values_(nlohmann::json::object()),
       writer_(
-          file, [this] { return text(); }, "settings") {
+          file, [this] { return fileText(); }, "settings") {
     AtomicFile::removeTemporaries(file);
     const std::optional<std::string> read = AtomicFile::read(file, maxFileBytes + 1);
     if (!read || read->empty()) return;
@@ -81,7 +81,16 @@ std::optional<bool> Settings::boolean(const std::string& key) const {
     return it->get<bool>();
 }
 
+std::optional<std::string> Settings::text(const std::string& key) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto it = values_.find(key);
+    if (it == values_.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
 void Settings::setInteger(const std::string& key, int64_t value) { set(key, value); }
+
+void Settings::setText(const std::string& key, const std::string& value) { set(key, value); }
 
 void Settings::setBoolean(const std::string& key, bool value) { set(key, value); }
 
@@ -97,7 +106,7 @@ void Settings::set(const std::string& key, nlohmann::json value) {
 
 void Settings::flush() { writer_.flush(); }
 
-std::string Settings::text() const {
+std::string Settings::fileText() const {
     std::lock_guard<std::mutex> hold(lock_);
     return values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -2,7 +2,8 @@
 // Settings: the desktop application's user preferences, kept as one JSON object in
 // $XDG_CONFIG_HOME/Vorlan/settings.json (~/.config/Vorlan/settings.json when that variable is
 // unset). The keys in use are "SpeakerVolume" (integer 0 to 7, kept by the application host),
-// "Zoom" (1 or 2), "Color" and "OriginalGateSound" (booleans, kept by the delegate).
+// "Zoom" (1 to 8, or the text "fullscreen"), "Color" and "OriginalGateSound" (booleans, kept by
+// the delegate).
 //
 // The file is read once, at construction; a missing, empty or unreadable file counts as empty,
 // so every key takes its default. So does a damaged one: larger or nested deeper than the
@@ -68,12 +69,15 @@ public:
     std::optional<int64_t> integer(const std::string& key) const;
     // The stored boolean, or nothing when the key is absent or holds anything else.
     std::optional<bool> boolean(const std::string& key) const;
+    // The stored text, or nothing when the key is absent or holds anything else.
+    std::optional<std::string> text(const std::string& key) const;
 
     // Store a value and have the file written, its folder created if needed; storing a value
     // that is already stored does nothing. Returns at once. A write failure is reported on
     // standard error once and otherwise ignored: the value still holds for the rest of the run.
     void setInteger(const std::string& key, int64_t value);
     void setBoolean(const std::string& key, bool value);
+    void setText(const std::string& key, const std::string& value);
 
     // Returns once every change made before the call is on the disk (or its write has failed).
     void flush();
@@ -81,7 +85,7 @@ public:
 private:
     void set(const std::string& key, nlohmann::json value);
     // The file's text for the values now, as the writer thread asks for it.
-    std::string text() const;
+    std::string fileText() const;
 
     mutable std::mutex lock_;  // guards values_
     nlohmann::json values_;    // always an object

@@ -48,6 +48,15 @@ int main(int argc, char** argv) {
         case RunMode::Kind::lockstep: return Lockstep::run(mode.script, mode.out);
         case RunMode::Kind::snapshot: return Snapshot::run(mode.directory, mode.color, mode.scale);
         case RunMode::Kind::bot: return Lockstep::bot(mode.options, mode.out);
+        case RunMode::Kind::watch:
+#if VORLAN_DESKTOP
+            AppDelegate::watch(args, mode.script);
+#else
+            std::fprintf(stderr,
+                         "vorlan: this build has no desktop application (configure with "
+                         "VORLAN_DESKTOP=ON)\n");
+            return 1;
+#endif
         case RunMode::Kind::desktop:
 #if VORLAN_DESKTOP
             AppDelegate::main(args);

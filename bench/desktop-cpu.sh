@@ -54,8 +54,8 @@ measure() {  # $1: label; the work of the phase runs in the background meanwhile
   threads > "$work/threads.after"
   awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$seconds" -v l="$1" \
     'BEGIN { p = 100 * (a - b) / t / s
-             printf "%-8s %5.1f%% of one core over %d s (%.2f s of CPU; goal <= 10%%: %s)\n", l, p, s, (a - b) / t,
-                    p <= 10 ? "met" : "MISSED" }'
+             printf "%-8s %5.1f%% of one core over %d s (%.2f s of CPU; goal <= 2%%: %s)\n", l, p, s, (a - b) / t,
+                    p <= 2 ? "met" : "MISSED" }'
   # The share of each thread that used any: the main thread ("vorlan"), the game ("Vorlan"),
   # SDL's audio thread.
   join "$work/threads.before" "$work/threads.after" |

@@ -30,6 +30,8 @@ public:
     int64_t volume = 7;
     std::vector<std::vector<SavedResource>> saved;
     int64_t beepCount = 0;
+    std::vector<double> deadlines;                 // of every sleepTowards
+    std::deque<std::pair<double, double>> sticks;  // handed out one per takeStick
 
     double now() override { return clock; }
     void idle() override { ++idleCount; }
@@ -37,6 +39,16 @@ public:
         sleeps.push_back(seconds);
         if (seconds > 0) clock += seconds;
         if (onSleep) onSleep();
+    }
+    void sleepTowards(double deadline, double step) override {
+        deadlines.push_back(deadline);
+        sleep(step);
+    }
+    std::optional<std::pair<double, double>> takeStick() override {
+        if (sticks.empty()) return std::nullopt;
+        auto stick = sticks.front();
+        sticks.pop_front();
+        return stick;
     }
     std::optional<HostEvent> takeEvent() override {
         if (events.empty()) return std::nullopt;

@@ -220,6 +220,8 @@ void QuickDraw::setColorEntries(std::span<const ColorSpec> entries) {
         for (const ColorSpec& entry : entries)
             if (entry.value >= 0 && entry.value < count)
                 screen->clut[static_cast<size_t>(entry.value)] = entry.rgb;
+        // A new colour may change any row.
+        screen->markWritten(0, Screen::height);
         screen->generation.fetch_add(1);
     }
     indexCache.clear();

@@ -230,6 +230,7 @@ void QuickDraw::each(const Rect& r, Rule&& rule) {
             uint8_t* row = pixels + (v - boundsTop) * Screen::width + (left - boundsLeft);
             for (int64_t h = left; h < right; ++h, ++row) *row = apply(*row, h, v);
         }
+        screen->markWritten(top - boundsTop, bottom - boundsTop);
         screen->generation.fetch_add(1);
         return;
     }

@@ -17,6 +17,13 @@
 #include "Draw/Graphics.h"
 
 class Screen {
+    static constexpr int64_t rowCount = 342;
+    static constexpr std::array<bool, rowCount> allRows() {
+        std::array<bool, rowCount> all{};
+        for (bool& b : all) b = true;
+        return all;
+    }
+
 public:
     static constexpr int64_t width = 512, height = 342;
     static const Rect bounds;  // (top 0, left 0, bottom 342, right 512)
@@ -36,6 +43,16 @@ public:
     std::vector<uint8_t> pixels;         // 175,104 colour indexes, row-major
     std::vector<RGBColor> clut;          // entries replaceable under lock, never its length
     std::atomic<int64_t> generation{0};  // count of completed drawing operations
+    // The rows written since the view last took them, one flag a row: writers set them under
+    // the lock, and the desktop view, the one reader that copies changes only, takes and clears
+    // them there, so that it compares only those rows with its copy.
+    std::array<bool, height> rowWritten = allRows();
+
+    // Flags rows first ... last - 1 as written. The caller holds the lock.
+    void markWritten(int64_t first, int64_t last) {
+        for (int64_t v = first < 0 ? 0 : first; v < last && v < height; ++v)
+            rowWritten[static_cast<size_t>(v)] = true;
+    }
 
     bool isColor() const { return depth >= 2; }
 

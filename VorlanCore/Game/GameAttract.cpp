@@ -650,6 +650,9 @@ void GameRules::pause(bool /*inGame*/) {
     const bool paused = gPaused;
     gInWave = false;
     gPaused = true;
+    // Paused already, the game asks for no second pause; the desktop shows this one.
+    tb->setAwayPausable(false);
+    tb->setPaused(true);
     do {
         tb->getNextEvent(Toolbox::everyEvent, gEvent);
         if (gEvent.what == Toolbox::keyDown) {
@@ -661,6 +664,8 @@ void GameRules::pause(bool /*inGame*/) {
             break;
         }
     } while (!gQuit && !gAbort);
+    tb->setPaused(false);
+    tb->setAwayPausable(inWave && !gDemo);
     gInWave = inWave;
     gPaused = paused;
     initTasks();

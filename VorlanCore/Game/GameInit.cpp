@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "Draw/QuickDraw.h"
@@ -65,6 +66,8 @@ void GameRules::initGame() {
     loadResources();
     gMaxSpeed = glob(GlobOffset::shipSpeedLimit) * 65536;
     gMouseDiv = glob(GlobOffset::mouseDivisor);
+    // A gamepad's stick at full deflection puts the mouse where the ship reaches top speed.
+    tb->stickReach = std::max<int64_t>(1, glob(GlobOffset::shipSpeedLimit) * std::abs(gMouseDiv));
     gIs020 = tb->is68020;
     gBarX = 57;
     {

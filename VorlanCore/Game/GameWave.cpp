@@ -196,6 +196,9 @@ void GameRules::playWave() {
     gClockTick = 0;
     gWaveDone = false;
     gInWave = true;
+    // A player who turns away during the wave gets the pause Tab gives (the desktop asks for it;
+    // a demo is the attract sequence's and plays on).
+    tb->setAwayPausable(!gDemo);
     // The nasty jobs share one slot in four passes, on top of their own intervals.
     int64_t phase = 0;
     do {
@@ -246,7 +249,9 @@ void GameRules::playWave() {
                 fireShot();
             }
         }
+        if (gLives >= 1 && tb->takeAwayPause()) pause(true);
     } while (gLives != 0 && !gQuit && !gAbort && !gWaveDone);
+    tb->setAwayPausable(false);
     gInWave = false;
 }
 

@@ -47,14 +47,20 @@ RunMode chooseRunMode(const std::vector<std::string>& argv) {
         mode.out = argv[i + 2];
         return mode;
     }
+    if (int64_t i = find(argv, "--watch"); hasOperands(argv, i, 1)) {
+        mode.kind = RunMode::Kind::watch;
+        mode.script = argv[i + 1];
+        return mode;
+    }
     return mode;
 }
 
 std::string RunMode::usage() {
     return "Usage: vorlan [--snapshot DIR [--bw] [--2x] | --bot OPTIONS OUT |\n"
-           "              --lockstep SCRIPT OUT | --help | --version]\n"
+           "              --lockstep SCRIPT OUT | --watch SCRIPT | --help | --version]\n"
            "An arcade game for one or two players. With no option it opens in a window;\n"
-           "the options run it without one.\n"
+           "--watch plays a recorded game in the window; the other options run it without\n"
+           "one.\n"
            "\n"
            "  --snapshot DIR       play a fixed script and write its scenes into DIR as\n"
            "                       PNG files\n"
@@ -65,16 +71,19 @@ std::string RunMode::usage() {
            "  --lockstep SCRIPT OUT\n"
            "                       replay the JSON SCRIPT; write the game's state at every\n"
            "                       tick to OUT, one JSON line a tick\n"
+           "  --watch SCRIPT       play the JSON SCRIPT (a --bot OUT, say) in the window at\n"
+           "                       the game's speed, with sound; Space pauses; it quits at\n"
+           "                       the script's end\n"
            "  --help               print this text and exit\n"
            "  --version            print the version and exit\n"
            "\n"
-           "--help, then --version, win over everything else; then --snapshot, --bot and\n"
-           "--lockstep, in that order. An option without its operands is passed over, and\n"
-           "any other argument is ignored.\n"
+           "--help, then --version, win over everything else; then --snapshot, --bot,\n"
+           "--lockstep and --watch, in that order. An option without its operands is\n"
+           "passed over, and any other argument is ignored.\n"
            "\n"
            "Exit status: 0 when all went well; 1 when a scene could not be written or the\n"
-           "window could not open; 2 when the input or output of --bot or --lockstep is\n"
-           "bad (the reason goes to standard error).\n"
+           "window could not open; 2 when the input or output of --bot, --lockstep or\n"
+           "--watch is bad (the reason goes to standard error).\n"
            "\n"
            "The controls, the settings and the files the game keeps: man 6 vorlan.\n";
 }

@@ -29,6 +29,14 @@ public:
     virtual void idle() = 0;
     // Blocks the game thread for about this long; 0 or less returns at once.
     virtual void sleep(double seconds) = 0;
+    // One step of a wait for a tick: the Toolbox's timed waits call this until the tick has
+    // come, `deadline` being when it comes on now()'s clock and `step` the step they wait by.
+    // A host whose time passes only as the game waits must advance it by `step`, as sleep
+    // does (the default); a host on the wall clock may sleep until the deadline at once.
+    virtual void sleepTowards(double deadline, double step) {
+        (void)deadline;
+        sleep(step);
+    }
     // Removes and returns the oldest queued input, if any.
     virtual std::optional<HostEvent> takeEvent() = 0;
     // Discards all queued input.
@@ -37,6 +45,10 @@ public:
     virtual std::pair<int64_t, int64_t> takeMouseMovement() = 0;
     // The modifier bits held now, without the button bit.
     virtual int64_t modifiers() = 0;
+    // Where a gamepad's stick has moved since the previous call, if it has: its deflection
+    // (h, v), each -1 ... 1 (0 at rest, positive right and down), which the Toolbox turns into
+    // the mouse's offset from the centre. Hosts without a gamepad report nothing.
+    virtual std::optional<std::pair<double, double>> takeStick() { return std::nullopt; }
     // The sound volume 0 to 7. The Toolbox only ever writes values already in that range.
     virtual int64_t soundVolume() = 0;
     virtual void setSoundVolume(int64_t volume) = 0;

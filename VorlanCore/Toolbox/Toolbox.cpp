@@ -64,7 +64,7 @@ void Toolbox::delay(int64_t ticks) {
     if (ticks <= 0) return;
     int64_t target = currentTick() + ticks;
     // currentTick() looks for a clock on every pass: one attached meanwhile takes over.
-    while (currentTick() < target) host->sleep(0.002);
+    while (currentTick() < target) host->sleepTowards(start + double(target) / tickRate, 0.002);
 }
 
 void Toolbox::delayUnannounced(int64_t ticks, double step) {
@@ -74,7 +74,7 @@ void Toolbox::delayUnannounced(int64_t ticks, double step) {
         return;
     }
     const int64_t target = currentTick() + ticks;
-    while (currentTick() < target) host->sleep(step);
+    while (currentTick() < target) host->sleepTowards(start + double(target) / tickRate, step);
 }
 
 void Toolbox::waitMillis(int64_t ms) {
@@ -127,6 +127,33 @@ void Toolbox::flushEvents() {
         host->flushEvents();
 }
 
+// ---- Pausing while the player is away ---------------------------------------------------------
+
+bool Toolbox::requestAwayPause() {
+    if (!awayPausable_.load()) return false;
+    awayRequested_.store(true);
+    // The wave may have closed meanwhile; then it has dropped, or the next wave will drop, the
+    // request (setAwayPausable), so the answer can only err towards a pause that is not kept.
+    return awayPausable_.load();
+}
+
+bool Toolbox::takeAwayPause() { return awayRequested_.exchange(false); }
+
+void Toolbox::setAwayPausable(bool pausable) {
+    // A request made before the window opened, or left when it closes, belongs to no wave. The
+    // order keeps a request made while the window opens: it is dropped before the window opens
+    // and after it closes.
+    if (pausable) {
+        awayRequested_.store(false);
+        awayPausable_.store(true);
+    } else {
+        awayPausable_.store(false);
+        awayRequested_.store(false);
+    }
+}
+
+void Toolbox::setPaused(bool paused) { paused_.store(paused); }
+
 // ---- Lockstep bookkeeping -------------------------------------------------------------------
 
 void Toolbox::countCall(LockstepClock& clock) {
@@ -160,6 +187,14 @@ void Toolbox::moveRawMouse(int64_t dh, int64_t dv) {
 
 Point Toolbox::getMouseDelta() {
     if (!lockstep) {
+        if (const auto stick = host->takeStick()) {
+            const auto offset = [this](double d, int64_t centre, int64_t high) {
+                const double reach = std::clamp(d, -1.0, 1.0) * double(stickReach);
+                return std::clamp<int64_t>(centre + std::lround(reach), 0, high);
+            };
+            rawMouse =
+                Point(offset(stick->first, centerH, 511), offset(stick->second, centerV, 341));
+        }
         auto [dh, dv] = host->takeMouseMovement();
         moveRawMouse(dh, dv);
     }

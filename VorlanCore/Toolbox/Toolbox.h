@@ -9,11 +9,13 @@
 //
 // Contents: constants, construction, time (currentTick, tickCount, delay, delayUnannounced,
 // waitMillis), random, events (getNextEvent, flushEvents), mouse (getMouseDelta, centerMouse,
-// moveRawMouse), sound (soundVolume, renderAudio), lockstep bookkeeping, fields.
+// moveRawMouse), sound (soundVolume, renderAudio), pausing while the player is away, lockstep
+// bookkeeping, fields.
 //
-// Threads: everything but renderAudio runs on the game thread; renderAudio runs on the audio
-// thread and touches only the host's volume and the two sound engines, which lock themselves.
-// The Toolbox has no lock of its own.
+// Threads: everything but renderAudio and the away-pause calls runs on the game thread;
+// renderAudio runs on the audio thread and touches only the host's volume and the two sound
+// engines, which lock themselves. requestAwayPause and isPaused are the desktop's, on its main
+// thread, and touch atomics only. The Toolbox has no lock of its own.
 
 #include <atomic>
 #include <cstdint>
@@ -113,7 +115,8 @@ public:
 
     // Takes the host's mouse motion into the raw mouse (under a lockstep clock the clock moves
     // it instead) and returns the raw mouse's offset from the centre: h -256 ... 255,
-    // v -171 ... 170.
+    // v -171 ... 170. A gamepad's stick that has moved first puts the raw mouse where its
+    // deflection says: stickReach pixels from the centre at full deflection.
     Point getMouseDelta();
     // Discards the host's pending motion and puts the raw mouse back at the centre.
     void centerMouse();
@@ -129,6 +132,30 @@ public:
     // Fills `count` mono samples at `sampleRate` Hz: the mixer writes them and the synthesiser
     // adds to them, both at gain volume / 7. Called on the audio thread.
     void renderAudio(float* buffer, int64_t count, double sampleRate);
+
+    // ---- Pausing while the player is away ----------------------------------------------------
+    //
+    // When the player turns away from a game in play (the window loses the focus or is
+    // minimised, the mouse is let go, a menu or a dialog opens, the gamepad is unplugged), the
+    // desktop asks for the game's own pause, the one Tab gives. The main thread never touches the
+    // game's state: it leaves a request here, and the game takes it at a safe point of its wave
+    // loop. The game says where a request may be kept (setAwayPausable) and when its pause is
+    // on (setPaused), so that a request outside a wave is dropped at once and the desktop can
+    // show the pause. Nothing here counts a call or reads the clock: a replay, whose host never
+    // asks, runs exactly as without it.
+
+    // Main thread: asks for a pause. Kept, and true, only while the game is in a wave that may
+    // pause; otherwise dropped, and false.
+    bool requestAwayPause();
+    // Game thread: whether a pause was asked for since the last call; takes the request.
+    bool takeAwayPause();
+    // Game thread: the wave loop opens (true) and closes (false) the window in which a request
+    // is kept; closing it drops a request not yet taken.
+    void setAwayPausable(bool pausable);
+    // Game thread: the game's own pause begins (true) or ends (false).
+    void setPaused(bool paused);
+    // Any thread: whether the game's own pause is on.
+    bool isPaused() const { return paused_.load(); }
 
     // ---- Lockstep bookkeeping -----------------------------------------------------------------
 
@@ -151,8 +178,16 @@ public:
     std::shared_ptr<LockstepClock> lockstep;  // null: wall time and host input
     int64_t randSeed = 1;              // state of random(); the game also reads and writes it
     Point rawMouse{centerH, centerV};  // absolute mouse on the 512 x 342 screen
+    // The raw mouse's offset from the centre at a stick's full deflection; the game sets it to
+    // the offset at which its ship reaches top speed. Game thread only.
+    int64_t stickReach = 90;
     const std::shared_ptr<MacHost> host;
     const std::shared_ptr<Screen> screen;
     const std::shared_ptr<QuickDraw> qd;
     const double start;  // host.now() at construction: the origin of wall ticks
+
+private:
+    std::atomic<bool> awayPausable_{false};
+    std::atomic<bool> awayRequested_{false};
+    std::atomic<bool> paused_{false};
 };

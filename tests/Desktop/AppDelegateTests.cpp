@@ -33,6 +33,8 @@ struct Fixture {
     std::vector<std::string> asked;
     AppDelegate::RestartChoice answer = AppDelegate::RestartChoice::later;
     int relaunches = 0;
+    std::vector<std::string> clearAsked;
+    bool clearAnswer = true;
 
     Fixture() { settings = std::make_shared<Settings>(dir / "settings.json"); }
     ~Fixture() { unsetenv("VR_CAPTURE"); }
@@ -44,6 +46,10 @@ struct Fixture {
             return answer;
         };
         delegate->relaunch = [this] { ++relaunches; };
+        delegate->askClearScores = [this](const std::string& message) {
+            clearAsked.push_back(message);
+            return clearAnswer;
+        };
         return *delegate;
     }
     bool checked(MenuBar::Command c) const { return delegate->menuBar->isChecked(c); }
@@ -93,7 +99,9 @@ TEST(AppDelegate, FirstZoomFollowsTheDisplaysUsableArea) {
     const SDL_Rect small{0, 0, 1024, 700};
     EXPECT_EQ(AppDelegate::chooseZoom(2, small), 2);
     EXPECT_EQ(AppDelegate::chooseZoom(1, SDL_Rect{0, 0, 2000, 2000}), 1);
-    for (int64_t stored : {3, 0, -1}) EXPECT_EQ(AppDelegate::chooseZoom(stored, small), 1);
+    // Every size up to eight is kept, whether the display holds it or not; others are not.
+    for (int64_t stored : {3, 8}) EXPECT_EQ(AppDelegate::chooseZoom(stored, small), stored);
+    for (int64_t stored : {9, 0, -1}) EXPECT_EQ(AppDelegate::chooseZoom(stored, small), 1);
     EXPECT_EQ(AppDelegate::chooseZoom(std::nullopt, std::nullopt), 2);
 }
 
@@ -109,6 +117,131 @@ TEST(AppDelegate, SetZoomChecksItsItemAndIsStored) {
     EXPECT_TRUE(f.checked(MenuBar::Command::doubleSize));
     f.settings->flush();
     EXPECT_EQ(Settings(f.settings->file).integer("Zoom"), 2);
+}
+
+TEST(AppDelegate, EverySizeAndFullScreenAreCheckedAndStored) {
+    Fixture f;
+    AppDelegate& d = f.make();
+    d.buildMenus();
+    d.setZoom(2);
+    d.setFullScreen(true);
+    EXPECT_TRUE(d.fullScreen());
+    EXPECT_TRUE(f.checked(MenuBar::Command::fullScreen));
+    EXPECT_FALSE(f.checked(MenuBar::Command::doubleSize));
+    f.settings->flush();
+    EXPECT_EQ(Settings(f.settings->file).text("Zoom"), "fullscreen");
+
+    // Leaving full screen goes back to the window's size, and so does choosing a size.
+    d.perform(MenuBar::Command::fullScreen);
+    EXPECT_FALSE(d.fullScreen());
+    EXPECT_TRUE(f.checked(MenuBar::Command::doubleSize));
+    EXPECT_EQ(f.settings->integer("Zoom"), 2);
+    d.setFullScreen(true);
+    d.setZoom(5);
+    EXPECT_FALSE(d.fullScreen());
+    EXPECT_EQ(f.settings->integer("Zoom"), 5);
+    EXPECT_EQ(d.drawZoom(), 5);
+    EXPECT_FALSE(f.checked(MenuBar::Command::fullScreen));
+}
+
+// The player turning away during a wave asks the game for its pause; here the toolbox is told
+// that a wave is in play, as the game tells it.
+TEST(AppDelegate, TurningAwayAsksForThePauseWhichTheStripShows) {
+    Fixture f;
+    AppDelegate& d = f.make();
+    d.buildGame();
+    d.buildMenus();
+    d.view = std::make_unique<ScreenView>(d.toolbox->screen, d.host);
+    d.setZoom(1);
+    Toolbox& t = *d.toolbox;
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_Event minimised = focus;
+    minimised.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool asks;
+    };
+    const Rect viewMenu = d.menuBar->menus[1].titleFrame;
+    const Case cases[] = {
+        {"focus lost", [&] { d.handle(focus); }, true},
+        {"minimised", [&] { d.handle(minimised); }, true},
+        {"Escape with the mouse captured",
+         [&] {
+             d.handle(buttonEvent(SDL_MOUSEBUTTONDOWN, 200, 200));
+             drain(*d.host);
+             d.handle(keyEvent(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE));
+         },
+         true},
+        {"a menu opened",
+         [&] {
+             d.handle(buttonEvent(SDL_MOUSEBUTTONDOWN, int32_t(viewMenu.left + 4), 5));
+             d.menuBar->close();
+         },
+         true},
+        {"the clear-scores question",
+         [&] {
+             d.handle(keyEvent(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT));
+             drain(*d.host);
+         },
+         true},
+        {"a size chosen", [&] { d.perform(MenuBar::Command::doubleSize); }, false},
+        {"a key for the game",
+         [&] {
+             d.handle(keyEvent(SDL_SCANCODE_1, SDLK_1, KMOD_NONE));
+             drain(*d.host);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.setAwayPausable(true);
+        c.act();
+        EXPECT_EQ(t.takeAwayPause(), c.asks);
+        EXPECT_FALSE(d.view->captured);
+        t.setAwayPausable(false);
+    }
+
+    EXPECT_EQ(d.statusLine(), "");
+    t.setPaused(true);
+    EXPECT_EQ(d.statusLine(), "Paused \u2014 click to go on");
+    d.menuBar->setStatus(d.statusLine());
+    EXPECT_EQ(d.menuBar->status(), "Paused \u2014 click to go on");
+    t.setPaused(false);
+    EXPECT_EQ(d.statusLine(), "");
+}
+
+TEST(AppDelegate, ClearingTheScoresAsksFirstAndPassesTheKeyOnlyAfterClear) {
+    Fixture f;
+    AppDelegate& d = f.make();
+    d.buildGame();
+    d.buildMenus();
+    d.view = std::make_unique<ScreenView>(d.toolbox->screen, d.host);
+    d.setZoom(1);
+    const SDL_Event chord = keyEvent(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT);
+
+    f.clearAnswer = false;
+    d.handle(chord);
+    d.handle(textEvent("Z"));
+    EXPECT_EQ(f.clearAsked, std::vector<std::string>{"Clear both high-score tables?"});
+    EXPECT_TRUE(drain(*d.host).empty()) << "Cancel: the game never sees the key";
+
+    f.clearAnswer = true;
+    d.handle(chord);
+    d.handle(textEvent("Z"));
+    EXPECT_EQ(f.clearAsked.size(), 2u);
+    EXPECT_EQ(drain(*d.host), std::vector<HostEvent>{HostEvent::keyDown(
+                                  'z', 6, Toolbox::cmdKey | Toolbox::shiftKey, false)});
+
+    // Its auto-repeat asks nothing and passes nothing; Ctrl+Z alone is no question.
+    d.handle(keyEvent(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, true));
+    d.handle(keyEvent(SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL));
+    EXPECT_EQ(f.clearAsked.size(), 2u);
+    EXPECT_EQ(drain(*d.host),
+              std::vector<HostEvent>{HostEvent::keyDown('z', 6, Toolbox::cmdKey, false)});
 }
 
 TEST(AppDelegate, ColourChoiceIsStoredFirstAndRestartsOnlyWhenAsked) {

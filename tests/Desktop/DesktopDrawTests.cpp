@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Draw/QuickDraw.h"
 #include "Draw/Screen.h"
 #include "ScreenTexture.h"
 
@@ -72,4 +73,26 @@ TEST(DesktopDraw, ChangedRowsAreFoundAndNearbyRunsJoined) {
     EXPECT_EQ(ScreenTexture::changedRows(before, after, 1),
               (std::vector<Rows>{{0, 1}, {3, 4}, {40, 41}, {341, 342}}));
     EXPECT_EQ(ScreenTexture::changedRows(before, after, 400), (std::vector<Rows>{{0, 342}}));
+}
+
+TEST(DesktopDraw, DrawingFlagsTheRowsItWroteAndOnlyThoseAreCompared) {
+    auto screen = std::make_shared<Screen>(true);
+    QuickDraw qd(screen);
+    // A new screen counts as written everywhere, so the first copy takes it all.
+    for (bool row : screen->rowWritten) EXPECT_TRUE(row);
+    screen->rowWritten.fill(false);
+    qd.paintRect(Rect(10, 20, 30, 25));  // left 10, top 20, right 30, bottom 25
+    for (int64_t v = 0; v < Screen::height; ++v)
+        EXPECT_EQ(screen->rowWritten[size_t(v)], v >= 20 && v < 25) << v;
+
+    // Rows not flagged are not looked at, whatever they hold.
+    std::vector<uint8_t> before = blank(), after = blank();
+    after[size_t(3 * Screen::width)] = 1;
+    after[size_t(22 * Screen::width)] = 1;
+    std::array<bool, 342> flagged{};
+    flagged[22] = true;
+    EXPECT_EQ(ScreenTexture::changedRows(before, after, 8, &flagged),
+              (std::vector<ScreenTexture::Rows>{{22, 23}}));
+    EXPECT_EQ(ScreenTexture::changedRows(before, after, 8),
+              (std::vector<ScreenTexture::Rows>{{3, 4}, {22, 23}}));
 }

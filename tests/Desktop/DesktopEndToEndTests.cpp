@@ -290,6 +290,29 @@ public:
     }
     pid_t app() const { return app_; }
 
+    // Answers the question the program shows with its default button (Return). The dialog is
+    // another visible window called "Vorlan"; without a window manager it gets the keyboard
+    // only when given it. Whether one appeared within 10 s.
+    bool answerQuestion() {
+        const auto deadline = Clock::now() + 10s;
+        while (Clock::now() < deadline) {
+            const std::string found = xdotool({"search", "--onlyvisible", "--class", ""});
+            size_t start = 0;
+            while (start < found.size()) {
+                const size_t end = std::min(found.find('\n', start), found.size());
+                const std::string id = found.substr(start, end - start);
+                start = end + 1;
+                if (id.empty() || id == window_ || xdotool({"getwindowname", id}) != "Vorlan\n")
+                    continue;
+                xdotool({"windowfocus", "--sync", id});
+                xdotool({"key", "--window", id, "Return"});
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     // Runs xdotool with the session's display; its standard output.
     std::string xdotool(std::vector<std::string> args, std::chrono::seconds limit = 10s) {
         args.insert(args.begin(), *findProgram("xdotool"));
@@ -399,9 +422,10 @@ TEST(DesktopEndToEnd, PlaysQuitsAndKeepsTheHighScoresForTheNextStart) {
         EXPECT_FALSE(sameRows(*first, *hall, tablesTop, tablesBottom));
         defaultTables = *hall;
 
-        // Ctrl+Shift+Z (Command-Shift-Z) clears the tables and saves them; the hall of fame
-        // comes back with zeros.
+        // Ctrl+Shift+Z (Command-Shift-Z) asks first; its default button, Clear, clears the
+        // tables and saves them; the hall of fame comes back with zeros.
         s.xdotool({"key", "ctrl+shift+z"});
+        ASSERT_TRUE(s.answerQuestion()) << "the question was asked";
         const auto cleared = s.nextSettledCapture();
         ASSERT_TRUE(cleared);
         EXPECT_FALSE(sameRows(defaultTables, *cleared, tablesTop, tablesBottom));

@@ -32,6 +32,15 @@ int64_t ink(Screen& screen, const Rect& r) {
     return n;
 }
 
+// The place of the item with `command` in menu `menu` (the items' count when none has it).
+size_t itemIndex(const MenuBar& bar, size_t menu, Command command) {
+    const auto& items = bar.menus[menu].items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].command == command) return i;
+    }
+    return items.size();
+}
+
 }  // namespace
 
 TEST(MenuBar, KeyEquivalentsChooseTheirItems) {
@@ -120,14 +129,19 @@ TEST(MenuBar, LayoutKeepsTitlesApartAndMenusOnTheScreen) {
             EXPECT_EQ(menu.dropdown.intersection(item.frame), item.frame);
         }
     }
-    EXPECT_EQ(bar.menus[1].items[3].title, "Colour");
-    EXPECT_EQ(bar.menus[1].items[4].title, "Black and White");
+    const auto& view = bar.menus[1].items;
+    const size_t colour = itemIndex(bar, 1, Command::colour);
+    ASSERT_LT(colour + 1, view.size());
+    EXPECT_EQ(view[colour].title, "Colour");
+    EXPECT_EQ(view[colour + 1].title, "Black and White");
+    EXPECT_EQ(view[colour + 1].command, Command::blackAndWhite);
 }
 
 TEST(MenuBar, CheckMarksAndTheHighlightShowInTheImage) {
     Fixture f;
     f.bar.mouseDown(f.title(1));
-    const Rect colour = f.bar.menus[1].items[3].frame;
+    const size_t colourAt = itemIndex(f.bar, 1, Command::colour);
+    const Rect colour = f.bar.menus[1].items[colourAt].frame;
     const Rect checkColumn(colour.left, colour.top, colour.left + 12, colour.bottom);
     const Rect text(colour.left + 12, colour.top, colour.right, colour.bottom);
     EXPECT_EQ(ink(*f.bar.screen, checkColumn), 0);
@@ -143,7 +157,7 @@ TEST(MenuBar, CheckMarksAndTheHighlightShowInTheImage) {
 
     // Highlighting inverts the row: the paper turns to ink.
     f.bar.mouseMoved(Point(colour.left + 40, colour.top + 3));
-    EXPECT_EQ(f.bar.highlighted, 3);
+    EXPECT_EQ(f.bar.highlighted, int64_t(colourAt));
     EXPECT_GT(ink(*f.bar.screen, text), text.width() * text.height() - textInk - 1);
     // The open title is inverted too; closing puts the bar back.
     EXPECT_GT(ink(*f.bar.screen, f.bar.menus[1].titleFrame),

@@ -109,6 +109,25 @@ TEST(Settings, ValuesSurviveARestartAndUnknownKeysAreKept) {
     EXPECT_EQ(readJSON(file)["OriginalGateSound"], true);
 }
 
+TEST(Settings, AKeyHoldsANumberOrATextAndEachReadSeesOnlyItsOwnType) {
+    // "Zoom" holds a whole number or the text "fullscreen", and a file of either kind reads back.
+    TempDir dir;
+    const fs::path file = dir.path / "settings.json";
+    {
+        Settings settings(file);
+        settings.setText("Zoom", "fullscreen");
+        EXPECT_EQ(settings.text("Zoom"), "fullscreen");
+        EXPECT_EQ(settings.integer("Zoom"), std::nullopt);
+    }
+    EXPECT_EQ(readJSON(file)["Zoom"], "fullscreen");
+    Settings again(file);
+    EXPECT_EQ(again.text("Zoom"), "fullscreen");
+    again.setInteger("Zoom", 3);
+    EXPECT_EQ(again.text("Zoom"), std::nullopt);
+    EXPECT_EQ(again.integer("Zoom"), 3);
+    EXPECT_EQ(again.text("Absent"), std::nullopt);
+}
+
 TEST(Settings, WritingAnUnchangedValueDoesNotTouchTheFile) {
     TempDir dir;
     const fs::path file = dir.path / "settings.json";

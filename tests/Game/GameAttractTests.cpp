@@ -4,6 +4,7 @@
 // entries, and whole runs for the turbo key, the demo key and the silent demo.
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -269,6 +270,56 @@ TEST(GameAttract, TabPausesOnlyInAWave) {
         EXPECT_FALSE(game.handleKey(inGame));
         EXPECT_EQ(run.clock->events.size(), inGame ? 1u : 2u) << "the pause waits for a click";
     }
+}
+
+TEST(GameAttract, AnAwayPauseHoldsAWaveInPlayUntilAClickAndLeavesTheRestAlone) {
+    // Return skips the instructions and a click starts a game. At tick 200 the player turns
+    // away (the desktop asks from its own thread; here the clock's callback asks); at 400 a
+    // click goes on, and at 420 the mouse steers right.
+    GameRun run(
+        true,
+        {GameRun::key(5, 13), GameRun::click(30), GameRun::click(400), GameRun::move(420, 60, 0)},
+        520);
+    GameRules& g = run.game->rules();
+    struct Seen {
+        bool paused = false, shown = false;
+        int64_t shipH = 0, clock = 0, lives = 0, waveStart = 0;
+    };
+    std::map<int64_t, Seen> seen;
+    bool keptInAttract = true, kept = false;
+    run.play([&](int64_t tick) {
+        if (tick == 10) keptInAttract = run.tb->requestAwayPause();
+        if (tick == 200) kept = run.tb->requestAwayPause();
+        if (tick == 210 || tick == 390 || tick == 460)
+            seen[tick] = {g.gPaused,    run.tb->isPaused(), g.gShipH,
+                          g.gClockTick, g.gLives,           g.gWaveStart};
+    });
+    EXPECT_FALSE(keptInAttract) << "outside a wave nothing changes";
+    EXPECT_TRUE(kept);
+    const Seen &early = seen[210], &late = seen[390], &after = seen[460];
+    EXPECT_TRUE(early.paused && early.shown);
+    EXPECT_TRUE(late.paused && late.shown);
+    EXPECT_EQ(late.shipH, early.shipH);
+    EXPECT_EQ(late.clock, early.clock) << "the wave's clock stands still";
+    EXPECT_FALSE(after.paused || after.shown) << "the click went on";
+    EXPECT_GT(after.shipH, late.shipH) << "the ship steers again";
+    EXPECT_EQ(after.lives, early.lives);
+    EXPECT_GE(after.waveStart - early.waveStart, 190) << "the paused ticks are not wave time";
+
+    // A demo is the attract sequence's: it plays on.
+    GameRun demo(true, {GameRun::key(5, 'd')}, 300);
+    bool askedInDemo = false, keptInDemo = false, pausedInDemo = false;
+    demo.play([&](int64_t tick) {
+        const GameRules& d = demo.game->rules();
+        if (tick >= 100 && !askedInDemo && d.gDemo && d.gInWave) {
+            askedInDemo = true;
+            keptInDemo = demo.tb->requestAwayPause();
+        }
+        pausedInDemo = pausedInDemo || d.gPaused;
+    });
+    ASSERT_TRUE(askedInDemo) << "the demo's wave was reached";
+    EXPECT_FALSE(keptInDemo);
+    EXPECT_FALSE(pausedInDemo);
 }
 
 // ---- what interrupts the attract sequence -----------------------------------------------------

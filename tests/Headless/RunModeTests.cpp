@@ -41,6 +41,13 @@ RunMode lockstep(std::string script, std::string out) {
     return mode;
 }
 
+RunMode watch(std::string script) {
+    RunMode mode;
+    mode.kind = RunMode::Kind::watch;
+    mode.script = std::move(script);
+    return mode;
+}
+
 struct Case {
     std::vector<std::string> argv;
     RunMode expected;
@@ -92,6 +99,14 @@ TEST(RunMode, ChoosesModeAndOperands) {
         {{"vorlan", "--help=all"}, desktop()},
         {{"vorlan", "--Version"}, desktop()},
         {{"vorlan", "--versions", "--snapshot", "d"}, snapshot("d", true, 1)},
+        // --watch takes one script and comes after every headless mode.
+        {{"vorlan", "--watch", "game.json"}, watch("game.json")},
+        {{"vorlan", "--watch"}, desktop()},
+        {{"vorlan", "--watch", "--bw"}, watch("--bw")},
+        {{"vorlan", "--watch", "w", "--lockstep", "s", "o"}, lockstep("s", "o")},
+        {{"vorlan", "--watch", "w", "--snapshot", "d"}, snapshot("d", true, 1)},
+        {{"vorlan", "--lockstep", "s", "--watch", "w"}, lockstep("s", "--watch")},
+        {{"vorlan", "--watch", "w", "--help"}, asking(RunMode::Kind::help)},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -108,7 +123,7 @@ TEST(RunMode, ChoosesModeAndOperands) {
 TEST(RunMode, UsageNamesEveryOptionAndFitsATerminal) {
     const std::string usage = RunMode::usage();
     for (const char* option :
-         {"--snapshot", "--bw", "--2x", "--bot", "--lockstep", "--help", "--version"})
+         {"--snapshot", "--bw", "--2x", "--bot", "--lockstep", "--watch", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     ASSERT_FALSE(usage.empty());
     EXPECT_EQ(usage.back(), '\n');

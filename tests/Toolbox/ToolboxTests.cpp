@@ -179,6 +179,64 @@ TEST(Toolbox, MouseUnderAClockIgnoresHostMotionAndCenterMouseStillDrainsIt) {
     EXPECT_EQ(f.toolbox->rawMouse, Point(256, 171));
 }
 
+TEST(Toolbox, AStickThatMovedPutsTheMouseAtItsDeflectionAndTheMouseMovesOnFromThere) {
+    struct Case {
+        const char* name;
+        std::pair<double, double> stick;
+        std::pair<int64_t, int64_t> movement;
+        Point delta;
+    };
+    // stickReach 90: full deflection is 90 pixels from the centre, where the ship flies at top
+    // speed; the mouse's own motion of the same poll is added after.
+    const Case cases[] = {
+        {"full right", {1.0, 0.0}, {0, 0}, Point(90, 0)},
+        {"full up and left", {-1.0, -1.0}, {0, 0}, Point(-90, -90)},
+        {"half way", {0.5, 0.25}, {0, 0}, Point(45, 23)},
+        {"at rest", {0.0, 0.0}, {0, 0}, Point(0, 0)},
+        {"past full is full", {3.0, -7.0}, {0, 0}, Point(90, -90)},
+        {"the mouse moves on", {1.0, 0.0}, {5, -2}, Point(95, -2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.toolbox->stickReach = 90;
+        f.toolbox->rawMouse = Point(10, 10);  // wherever the mouse had gone
+        f.host->sticks.push_back(c.stick);
+        f.host->movements.push_back(c.movement);
+        EXPECT_EQ(f.toolbox->getMouseDelta(), c.delta);
+        // No new stick position: the mouse stays where it is.
+        EXPECT_EQ(f.toolbox->getMouseDelta(), c.delta);
+    }
+    // Under a lockstep clock the script alone moves the mouse.
+    Fixture f;
+    f.attachClock();
+    f.host->sticks.push_back({1.0, 1.0});
+    EXPECT_EQ(f.toolbox->getMouseDelta(), Point(0, 0));
+    EXPECT_EQ(f.host->sticks.size(), 1u);
+}
+
+TEST(Toolbox, AnAwayPauseIsKeptOnlyWhileTheGameSaysItMayPause) {
+    Fixture f;
+    Toolbox& t = *f.toolbox;
+    EXPECT_FALSE(t.requestAwayPause()) << "outside a wave a request is dropped at once";
+    t.setAwayPausable(true);
+    EXPECT_FALSE(t.takeAwayPause()) << "the dropped request does not come back";
+    EXPECT_TRUE(t.requestAwayPause());
+    EXPECT_TRUE(t.requestAwayPause());
+    EXPECT_TRUE(t.takeAwayPause()) << "two requests before the game looks are one pause";
+    EXPECT_FALSE(t.takeAwayPause());
+    EXPECT_TRUE(t.requestAwayPause());
+    t.setAwayPausable(false);
+    t.setAwayPausable(true);
+    EXPECT_FALSE(t.takeAwayPause()) << "a request left when the wave ends belongs to no wave";
+
+    EXPECT_FALSE(t.isPaused());
+    t.setPaused(true);
+    EXPECT_TRUE(t.isPaused());
+    t.setPaused(false);
+    EXPECT_FALSE(t.isPaused());
+}
+
 // ---- Time ----------------------------------------------------------------------------------
 
 TEST(Toolbox, WallTicksCountFromConstruction) {
@@ -205,6 +263,9 @@ TEST(Toolbox, DelayOnTheWallClockSleepsInSmallStepsAndNeverForNothing) {
     for (double s : f.host->sleeps) EXPECT_EQ(s, 0.002);
     f.host->clock -= 0.002;
     EXPECT_LT(f.toolbox->currentTick(), 3) << "one sleep fewer would not have reached the target";
+    // Each step names the moment the target tick begins, for a host that can sleep until then.
+    for (double d : f.host->deadlines) EXPECT_DOUBLE_EQ(d, 3 / Toolbox::tickRate);
+    EXPECT_EQ(f.host->deadlines.size(), f.host->sleeps.size());
 }
 
 TEST(Toolbox, DelayHandsOverToAClockAttachedWhileWaiting) {
