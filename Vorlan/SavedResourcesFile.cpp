@@ -29,12 +29,15 @@ std::optional<SavedResource> savedResource(plist_t entry) {
     if (!id || plist_get_node_type(id) != PLIST_UINT) return std::nullopt;
     if (!data || plist_get_node_type(data) != PLIST_DATA) return std::nullopt;
 
+    // The string is read with its length: the library's own copy asserts (and so ends the
+    // program) when a damaged file puts a NUL byte inside a string. A type with a NUL in it is
+    // none this program writes, so its entry is skipped like any other of the wrong shape.
     SavedResource resource;
-    char* text = nullptr;
-    plist_get_string_val(type, &text);
+    uint64_t typeLength = 0;
+    const char* text = plist_get_string_ptr(type, &typeLength);
     if (!text) return std::nullopt;
-    resource.type = text;
-    std::free(text);
+    resource.type.assign(text, typeLength);
+    if (resource.type.find('\0') != std::string::npos) return std::nullopt;
 
     // Property-list integers are signed; this library keeps them as their 64-bit pattern.
     uint64_t bits = 0;
