@@ -2,7 +2,8 @@
 #   make run    install what is needed, build, start the game
 #   make test   install what is needed, build, run every test (both presets when CI is set)
 # and, for developers: make build, make bench, make fuzz, make format, make clean; for the
-# browser: make web, make serve-web; for installing: make install, make package (see the end).
+# browser: make web, make serve-web; for installing: make install, make package; for CI's
+# fuzzing and ThreadSanitizer runs: make fuzz-ci, make tsan (see the end).
 
 JOBS ?= $(shell nproc)
 
@@ -86,3 +87,18 @@ package: deps
 	cpack --preset package
 	rm -f vorlan_*.deb
 	cp build/package/vorlan_*.deb .
+
+# ---- fuzzing and ThreadSanitizer, as CI runs them -----------------------------------------------
+# make fuzz-ci  builds the fuzz targets, replays every corpus under fuzz/corpus/ and fuzzes each
+#               target for FUZZ_SECONDS (scripts/fuzz-ci)
+# make tsan     builds the threaded code and its tests with ThreadSanitizer (preset "tsan") and
+#               runs them; a reported race fails the run
+FUZZ_SECONDS ?= 20
+.PHONY: fuzz-ci tsan
+fuzz-ci: fuzz
+	scripts/fuzz-ci build/fuzz $(FUZZ_SECONDS)
+
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
