@@ -68,7 +68,7 @@ if command -v valgrind >/dev/null; then
         leaks="found (see below)"
     fi
     printf 'leaks in a %d-tick bot run under valgrind: %s\n' "$leakTicks" "$leaks"
-    grep -E "definitely lost|indirectly lost|possibly lost|still reachable|ERROR SUMMARY" \
+    grep -E "in use at exit|total heap usage|no leaks are possible|definitely lost|indirectly lost|possibly lost|still reachable|ERROR SUMMARY" \
         "$WORK/valgrind.txt" | sed 's/^==[0-9]*== /  /'
 else
     echo "leaks: valgrind is not installed; skipped"
