@@ -3,8 +3,9 @@
 #   make test   install that and the test tools, build everything, run every test (both presets
 #               when CI is set)
 # and, for developers: make build, make bench, make fuzz, make format, make clean; for the
-# browser: make web, make serve-web; for installing: make install, make package (see the end).
-# Each target installs the packages of its own group (scripts/install-deps says which).
+# browser: make web, make serve-web; for installing: make install, make package; for CI's
+# fuzzing and ThreadSanitizer runs: make fuzz-ci, make tsan (see the end). Each target installs
+# the packages of its own group (scripts/install-deps says which).
 
 JOBS ?= $(shell nproc)
 
@@ -102,3 +103,18 @@ package:
 	cpack --preset package
 	rm -f vorlan_*.deb
 	cp build/package/vorlan_*.deb .
+
+# ---- fuzzing and ThreadSanitizer, as CI runs them -----------------------------------------------
+# make fuzz-ci  builds the fuzz targets, replays every corpus under fuzz/corpus/ and fuzzes each
+#               target for FUZZ_SECONDS (scripts/fuzz-ci)
+# make tsan     builds the threaded code and its tests with ThreadSanitizer (preset "tsan") and
+#               runs them; a reported race fails the run
+FUZZ_SECONDS ?= 20
+.PHONY: fuzz-ci tsan
+fuzz-ci: fuzz
+	scripts/fuzz-ci build/fuzz $(FUZZ_SECONDS)
+
+tsan: test-deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)

@@ -5,7 +5,8 @@
 // and finally quits. It keeps the sound volume in the settings file and the saved resources (the
 // high-score tables and their date) in "High Scores.plist" in the user's data folder for
 // "Vorlan" (~/.local/share/Vorlan/), an XML property list: an array of dictionaries with the
-// keys "type" (string), "id" (integer) and "data" (data).
+// keys "type" (string), "id" (integer) and "data" (data), as SavedResourcesFile reads and
+// writes it.
 //
 // Sections: construction; the view's side (main thread); the MacHost side (game thread); the
 // saved-resources file.
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "Result.h"
+#include "SavedResourcesFile.h"
 #include "Toolbox/MacHost.h"
 
 class MainQueue;
@@ -128,40 +130,24 @@ public:
 
     // ---- the saved-resources file ------------------------------------------------------------
 
-    // Limits on the saved-resources file, checked before it is parsed. The file holds the two
-    // high-score tables and their date, a few kilobytes; 1 MiB leaves room for far more, while a
-    // larger file is not one this program wrote. Its structure nests four elements deep in XML
-    // (plist, array, dict, a value) and three objects deep in a binary list; 16 leaves room to
-    // spare and keeps the property-list reader, which recurses once per level of a binary
-    // list, far from the end of its stack. A binary list that shares its objects would be built
-    // out by the reader, one copy per reference; 100,000 objects is far more than the tables
-    // need and a few megabytes of memory.
-    static constexpr size_t maxFileBytes = size_t{1} << 20;
-    static constexpr int64_t maxDepth = 16;
-    static constexpr int64_t maxObjects = 100000;
-
     // "High Scores.plist" in the user's data folder for "Vorlan", which is created if needed.
     static std::filesystem::path savedResourcesURL();
 
-    // The resources in the property list `bytes`, in order; an element that is not a
-    // dictionary with a string "type", an integer "id" and data "data" is skipped and the rest
-    // still load. Reads XML and binary property lists. An error says why the whole list is
-    // unusable: past a limit above, not a property list, or a root that is not an array.
-    static Result<std::vector<SavedResource>> parseSavedResources(std::string_view bytes);
-
-    // The resources saved in `file`, in file order. A missing, empty or unreadable file gives
-    // none. So does a damaged one (see parseSavedResources), which is first moved aside to
-    // "<file>.damaged", replacing an older one, so that the scores in it are not lost by the
-    // next save; one line on standard error says where it went.
-    static std::vector<SavedResource> loadSavedResources(const std::filesystem::path& file);
-
-    // The saved list after a save of `list`: the entries of `old`, in order, whose (type, id)
-    // matches no entry of `list`, then all of `list` in order. The newest copy wins.
+    // The file's format, for the delegate and the tests (see SavedResourcesFile, which holds
+    // it apart from the window system).
+    static Result<std::vector<SavedResource>> parseSavedResources(std::string_view bytes) {
+        return SavedResourcesFile::parse(bytes);
+    }
+    static std::vector<SavedResource> loadSavedResources(const std::filesystem::path& file) {
+        return SavedResourcesFile::load(file);
+    }
     static std::vector<SavedResource> merged(const std::vector<SavedResource>& old,
-                                             const std::vector<SavedResource>& list);
-
-    // `resources` as an XML property list.
-    static std::string propertyList(const std::vector<SavedResource>& resources);
+                                             const std::vector<SavedResource>& list) {
+        return SavedResourcesFile::merged(old, list);
+    }
+    static std::string propertyList(const std::vector<SavedResource>& resources) {
+        return SavedResourcesFile::propertyList(resources);
+    }
 
 private:
     // Blocks until `deadline` on the host's clock, until input is queued, or until wake.

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -19,21 +20,30 @@ std::string failure(const std::filesystem::path& path, int err) {
     return "cannot write " + path.string() + ": " + std::strerror(err);
 }
 
+ssize_t systemWrite(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
+
+std::atomic<const AtomicFile::Disk*> disk{&AtomicFile::systemDisk};
+
 }  // namespace
+
+const AtomicFile::Disk AtomicFile::systemDisk{mkstemp, systemWrite, fsync, std::rename};
+
+void AtomicFile::useDisk(const Disk& replacement) { disk.store(&replacement); }
 
 std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
                                              std::string_view contents) {
     // The temporary file lives in the same folder, so the rename never crosses file systems.
+    const Disk& calls = *disk.load();
     std::string pattern = path.string() + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    const int fd = calls.makeTemporary(name.data());
     if (fd < 0) return failure(path, errno);
 
     int err = 0;
     size_t done = 0;
     while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        const ssize_t n = calls.write(fd, contents.data() + done, contents.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -43,9 +53,9 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
     }
     // mkstemp makes the file readable by its owner only; settings and scores are not secrets.
     if (err == 0 && fchmod(fd, 0644) != 0) err = errno;
-    if (err == 0 && fsync(fd) != 0) err = errno;
+    if (err == 0 && calls.sync(fd) != 0) err = errno;
     if (close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && std::rename(name.data(), path.c_str()) != 0) err = errno;
+    if (err == 0 && calls.rename(name.data(), path.c_str()) != 0) err = errno;
     if (err != 0) {
         unlink(name.data());
         return failure(path, err);

@@ -3,12 +3,31 @@
 // power cut, sees either the whole old file or the whole new one. The desktop application keeps
 // its settings and the saved high scores this way.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 struct AtomicFile {
+    // The system calls a write goes through. Each has the signature and the errno convention of
+    // the call it stands for (mkstemp, write, fsync, rename). Tests put calls that fail in their
+    // place to see what a full or read-only disk does to the program.
+    struct Disk {
+        int (*makeTemporary)(char* pattern);
+        ssize_t (*write)(int fd, const void* bytes, size_t count);
+        int (*sync)(int fd);
+        int (*rename)(const char* from, const char* to);
+    };
+    // The system's own calls.
+    static const Disk systemDisk;
+    // Makes every later write go through `disk`, which must outlive its use; systemDisk puts
+    // the system's calls back. Called while no write is under way (a test calls it before it
+    // starts anything that saves, and after that has ended).
+    static void useDisk(const Disk& disk);
+
     // Writes `contents` to a temporary file beside `path`, flushes it to the disk, renames it over
     // `path` and flushes the folder. The folder must exist. Returns nothing on success, or what
     // failed ("cannot write /x/settings.json: No space left on device"); on failure the old file

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
+
+#include "BoundedInput.h"
 
 WebSettings::WebSettings(std::string_view stored) : values_(nlohmann::json::object()) {
     if (stored.empty() || stored.size() > maxText) return;
-    nlohmann::json parsed = nlohmann::json::parse(stored, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_object()) values_ = std::move(parsed);
+    auto parsed = BoundedInput::parseJSON(stored, maxDepth);
+    if (parsed.ok() && parsed.value().is_object()) values_ = std::move(parsed).value();
 }
 
 std::optional<int64_t> WebSettings::integer(const std::string& key) const {

@@ -5,7 +5,8 @@
 // (booleans, kept by the page's menu).
 //
 // The stored text is read once, at construction; text that is not a JSON object (damaged,
-// missing, or longer than maxText) counts as empty, so every key takes its default. A value of
+// missing, longer than maxText or nested deeper than maxDepth) counts as empty, so every key
+// takes its default. A value of
 // the wrong type reads as absent, and keys this program does not know are kept.
 //
 // Writing: each change calls `onChange` after the lock is released; the page's glue then, on
@@ -33,6 +34,10 @@ public:
     static constexpr const char* originalGateSoundKey = "OriginalGateSound";
     // Local storage holds a few megabytes per page; settings never need more than this.
     static constexpr size_t maxText = 64 * 1024;
+    // The settings are one object of plain values; 8 levels leave room for values of a person's
+    // own. Deeper text is refused before it is parsed: writing a value back out recurses once
+    // per level, and 64 KiB of brackets would run the page's stack out.
+    static constexpr int64_t maxDepth = 8;
 
     // `stored` is the storage's text, empty when it has none.
     explicit WebSettings(std::string_view stored);

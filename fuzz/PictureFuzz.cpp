@@ -1,11 +1,21 @@
-// Fuzzes picture reading and playback. Input: one byte choosing the screen (colour or black and
-// white) and the destination, then the picture. Playback must stay inside every buffer, and the
-// port's drawing state must be exactly as it was before, whatever the picture holds.
+// Fuzzes picture reading and playback. Input: three control bytes, then the picture. The first
+// chooses the screen (colour or black and white), the destination (a small clipped area of the
+// screen, or a 1-bit bitmap port) and where the picture's frame lands; the other two shape the
+// bitmap: its width, height, origin and row width, which may be odd, wider than the image or too
+// narrow for it (rows then share bytes, as the layout places them).
+//
+// Whatever the picture holds: playback stays inside every buffer; the port's drawing state is
+// exactly as it was before; on the screen no pixel outside the clip area changes; in a bitmap no
+// byte before the image's first or after its last changes. Drawing into a small area, with
+// lines and images of bounded size, keeps each input cheap.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "Draw/Fonts.h"
 #include "Draw/Picture.h"
@@ -21,6 +31,45 @@ const uint8_t kFont[] = {0x90, 0x00, 0x00, 0x41, 0x00, 0x42, 0x00, 0x04, 0x00, 0
                          0x00, 0x08, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05,
                          0x00, 0x08, 0x00, 0x04, 0x00, 0x03, 0x00, 0x04, 0xff, 0xff};
 
+// The area of the screen a picture may draw in: small, so that each input is cheap.
+constexpr Rect kClip(200, 150, 232, 170);
+// Bytes kept before and after a bitmap's image, which drawing must never change.
+constexpr int64_t kMargin = 8;
+
+// Whether every pixel outside `clip` is as in `before`; compared a run of a row at a time.
+bool unchangedOutside(const std::vector<uint8_t>& now, const std::vector<uint8_t>& before,
+                      const Rect& clip) {
+    const uint8_t* a = now.data();
+    const uint8_t* b = before.data();
+    const auto same = [&](int64_t v, int64_t from, int64_t to) {
+        const int64_t at = v * Screen::width + from;
+        return to <= from || std::memcmp(a + at, b + at, static_cast<size_t>(to - from)) == 0;
+    };
+    for (int64_t v = 0; v < Screen::height; ++v) {
+        const bool crossed = v >= clip.top && v < clip.bottom;
+        if (!crossed && !same(v, 0, Screen::width)) return false;
+        if (crossed && !(same(v, 0, clip.left) && same(v, clip.right, Screen::width))) return false;
+    }
+    return true;
+}
+
+// Whether the picture asks for no more than a fuzzing run should give it: lines no longer than
+// a few thousand pixels (a line costs its length, however little of it the clip lets through)
+// and images of at most 64 KiB. Everything is still drawn; only the size of the work is bound.
+bool withinBounds(std::span<const uint8_t> picture) {
+    constexpr int64_t reach = 2048;
+    const auto parsed = Picture::parse(picture);
+    if (!parsed.ok()) return true;
+    for (const PictureOp& op : parsed.value().ops) {
+        if (op.opcode >= 0x20 && op.opcode <= 0x23) {
+            for (const Point& p : {op.a, op.b})
+                if (p.h < -reach || p.h > reach || p.v < -reach || p.v > reach) return false;
+        }
+        if (op.image && op.image->data.size() > 65536) return false;
+    }
+    return true;
+}
+
 QuickDraw& engine(bool color) {
     auto make = [](bool c) {
         auto* qd = new QuickDraw(std::make_shared<Screen>(c));
@@ -34,19 +83,69 @@ QuickDraw& engine(bool color) {
     return color ? *colour : *mono;
 }
 
+void setUp(GrafPort& port) {
+    port.pnSize = Point(2, 3);
+    port.txFont = 9;
+}
+
+void onScreen(QuickDraw& qd, std::span<const uint8_t> picture, const Rect& frame) {
+    GrafPort& port = *qd.thePort;
+    port.bitMap = nullptr;
+    port.bounds = Screen::bounds;
+    port.portRect = Screen::bounds;
+    port.clipRgn->rect = kClip;
+    setUp(port);
+    const PortState before(port);
+    // Kept between runs: a fresh copy of the screen each time costs more than the drawing.
+    static std::vector<uint8_t> pixels;
+    pixels.assign(qd.screen->pixels.begin(), qd.screen->pixels.end());
+    qd.drawPicture(picture, frame);
+    if (PortState(port) != before) abort();
+    if (!unchangedOutside(qd.screen->pixels, pixels, kClip)) abort();
+}
+
+void inBitmap(QuickDraw& qd, std::span<const uint8_t> picture, const Rect& frame, uint8_t shape,
+              uint8_t rows) {
+    const int64_t width = 1 + shape % 37;
+    const int64_t height = 1 + rows % 23;
+    const int64_t left = static_cast<int64_t>(shape >> 4) * 3 - 20;
+    const int64_t top = static_cast<int64_t>(rows >> 5) * 5 - 11;
+    // From two bytes too narrow for a row to five bytes more than it needs.
+    const int64_t rowBytes = std::max<int64_t>(0, (width + 7) / 8 - 2 + (rows >> 2) % 8);
+    const int64_t last = (height - 1) * rowBytes + (width - 1) / 8;  // the image's last byte
+    std::vector<uint8_t> bytes(static_cast<size_t>(kMargin + last + 1 + kMargin), 0x5A);
+    auto bitMap = std::make_shared<BitMap>(bytes, kMargin, rowBytes,
+                                           Rect(left, top, left + width, top + height));
+
+    GrafPort& port = *qd.thePort;
+    qd.setPortBits(bitMap);
+    port.portRect = bitMap->bounds;
+    port.clipRgn->rect = Region::wideOpen;
+    setUp(port);
+    const PortState before(port);
+    qd.drawPicture(picture, frame);
+    if (PortState(port) != before) abort();
+    if (bitMap->bytes.size() != bytes.size()) abort();
+    for (int64_t i = 0; i < kMargin; ++i) {
+        if (bitMap->bytes[i] != 0x5A) abort();
+        if (bitMap->bytes[bytes.size() - 1 - i] != 0x5A) abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    if (size < 3) return 0;
     QuickDraw& qd = engine(data[0] & 1);
-    GrafPort& port = *qd.thePort;
-    port.clipRgn->rect = Rect(8, 8, 500, 330);
-    port.pnSize = Point(2, 3);
-    port.txFont = 9;
-    const PortState before(port);
-    const int64_t at = (data[0] >> 1) * 4 - 100;
-    qd.drawPicture(std::span<const uint8_t>(data + 1, size - 1),
-                   Rect(at, at / 2, at + 10, at + 10));
-    if (PortState(port) != before) abort();
+    const std::span<const uint8_t> picture(data + 3, size - 3);
+    if (!withinBounds(picture)) return 0;
+    const int64_t at = (data[0] >> 2) * 4 - 40;
+    if (data[0] & 2) {
+        inBitmap(qd, picture, Rect(at / 2, at, at / 2 + 30, at + 20), data[1], data[2]);
+    } else {
+        onScreen(qd, picture,
+                 Rect(kClip.left + at, kClip.top + at / 2, kClip.left + at + 40,
+                      kClip.top + at / 2 + 30));
+    }
     return 0;
 }

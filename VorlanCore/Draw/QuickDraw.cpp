@@ -209,6 +209,7 @@ int64_t QuickDraw::color2Index(const RGBColor& rgb) {
             bestDistance = distance;
         }
     }
+    if (indexCache.size() >= maxCachedColors) indexCache.clear();
     indexCache.emplace(key, best);
     return best;
 }

@@ -86,6 +86,12 @@ public:
     // The colour-table index nearest `rgb` by squared distance, the lower index on a tie, 0 for
     // an empty table. Answers come from a cache that setColorEntries empties.
     int64_t color2Index(const RGBColor& rgb);
+    // The most colours the cache holds; it is emptied when it is full. The game's own colours
+    // are a few dozen, but the screen wipe's drifting rainbow asks for new hues every time, up
+    // to 65,536 of them over a long session: without a bound the cache would grow for hours.
+    static constexpr size_t maxCachedColors = 4096;
+    // The colours cached now, for the tests of that bound.
+    size_t cachedColors() const { return indexCache.size(); }
     // Stores each entry whose value is a valid colour-table index, as one screen change (one
     // lock hold, one generation step), then empties the colour cache.
     void setColorEntries(std::span<const ColorSpec> entries);

@@ -36,8 +36,9 @@ void appendNumber(std::string& out, int64_t v) {
     out.append(buf, end);
 }
 
-// One event as {"char":…,"dh":…,"dv":…,"kind":…,"mods":…,"tick":…}, the keys in sorted order.
-void appendEvent(std::string& out, const LockstepClock::Event& e) {
+}  // namespace
+
+void Bot::appendEvent(std::string& out, const LockstepClock::Event& e) {
     out += "{\"char\":";
     appendNumber(out, e.chr);
     out += ",\"dh\":";
@@ -57,41 +58,45 @@ void appendEvent(std::string& out, const LockstepClock::Event& e) {
     out += '}';
 }
 
-}  // namespace
-
-std::string Bot::scriptText(const nlohmann::json& options,
-                            const std::vector<LockstepClock::Event>& events) {
-    assert(options.is_object() && "Bot::scriptText: the options must be a JSON object");
-    std::string out;
-    out.reserve(events.size() * 64 + 256);
-    out += '{';
+std::pair<std::string, std::string> Bot::scriptAround(const nlohmann::json& options) {
+    assert(options.is_object() && "Bot::scriptAround: the options must be a JSON object");
+    std::string before = "{", after;
+    std::string* out = &before;
     bool first = true;
-    bool eventsWritten = false;
-    auto writeEvents = [&] {
-        if (!first) out += ',';
+    auto openEvents = [&] {
+        if (!first) before += ',';
         first = false;
-        out += "\"events\":[";
-        for (size_t i = 0; i < events.size(); ++i) {
-            if (i > 0) out += ',';
-            appendEvent(out, events[i]);
-        }
-        out += ']';
-        eventsWritten = true;
+        before += "\"events\":[";
+        after = "]";
+        out = &after;
     };
     // The object's keys come sorted (its map is ordered); "events" goes in its sorted place.
     for (auto it = options.begin(); it != options.end(); ++it) {
-        if (!eventsWritten && it.key() >= "events") {
-            writeEvents();
+        if (out == &before && it.key() >= "events") {
+            openEvents();
             if (it.key() == "events") continue;
         }
-        if (!first) out += ',';
+        if (!first) *out += ',';
         first = false;
-        out += nlohmann::json(it.key()).dump();
-        out += ':';
-        out += it.value().dump();
+        *out += nlohmann::json(it.key()).dump();
+        *out += ':';
+        *out += it.value().dump();
     }
-    if (!eventsWritten) writeEvents();
-    out += '}';
+    if (out == &before) openEvents();
+    after += '}';
+    return {std::move(before), std::move(after)};
+}
+
+std::string Bot::scriptText(const nlohmann::json& options,
+                            const std::vector<LockstepClock::Event>& events) {
+    auto [before, after] = scriptAround(options);
+    std::string out = std::move(before);
+    out.reserve(out.size() + events.size() * 64 + after.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (i > 0) out += ',';
+        appendEvent(out, events[i]);
+    }
+    out += after;
     return out;
 }
 

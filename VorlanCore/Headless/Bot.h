@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +60,14 @@ public:
     // `options` must be a JSON object.
     static std::string scriptText(const nlohmann::json& options,
                                   const std::vector<LockstepClock::Event>& events);
+    // The same text in pieces, for a writer that does not hold every event at once: the text
+    // before the first event (up to and including "events":[) and after the last, so that the
+    // script is before + the events, each as appendEvent writes it, separated by commas +
+    // after.
+    static std::pair<std::string, std::string> scriptAround(const nlohmann::json& options);
+    // Appends `event` as {"char":…,"dh":…,"dv":…,"kind":…,"mods":…,"tick":…}, the text the
+    // JSON writer makes of Event::toJSON.
+    static void appendEvent(std::string& out, const LockstepClock::Event& event);
 
     const std::shared_ptr<Game> game;
     const std::shared_ptr<const Toolbox> toolbox;

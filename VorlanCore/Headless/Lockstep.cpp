@@ -215,6 +215,55 @@ int run(const std::string& scriptPath, const std::string& outPath) {
     return recording.finish();
 }
 
+// The bot's events on their way to the output. They are moved out of the clock's recording a
+// batch at a time into an unnamed temporary file, as text, so that a run of any length holds
+// only the last batch in memory; the output is put together from it at the end.
+class EventSpool {
+public:
+    // Events gathered in the recording before they are moved to the file.
+    static constexpr size_t batch = 4096;
+
+    EventSpool() : file_(std::tmpfile(), &std::fclose) {
+        if (!file_) error_ = std::string("cannot make a temporary file: ") + std::strerror(errno);
+    }
+
+    // Moves `recorded` into the file, leaving it empty.
+    void take(std::vector<LockstepClock::Event>& recorded) {
+        text_.clear();
+        for (const LockstepClock::Event& e : recorded) {
+            if (count_++ > 0) text_ += ',';
+            Bot::appendEvent(text_, e);
+        }
+        recorded.clear();
+        if (error_.empty() &&
+            std::fwrite(text_.data(), 1, text_.size(), file_.get()) != text_.size())
+            error_ = std::string("cannot write the events aside: ") + std::strerror(errno);
+    }
+
+    // Copies every event taken, in order, to `out`. An error names what failed.
+    std::string copyTo(std::FILE* out) {
+        if (!error_.empty()) return error_;
+        if (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0)
+            return std::string("cannot read the events back: ") + std::strerror(errno);
+        char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file_.get())) > 0)
+            if (std::fwrite(buffer, 1, n, out) != n) return std::strerror(errno);
+        if (std::ferror(file_.get()))
+            return std::string("cannot read the events back: ") + std::strerror(errno);
+        return {};
+    }
+
+    const std::string& error() const { return error_; }
+    size_t count() const { return count_; }
+
+private:
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::string text_;  // one batch's text, kept for its capacity
+    std::string error_;
+    size_t count_ = 0;
+};
+
 int bot(const std::string& optionsPath, const std::string& outPath) {
     nlohmann::json options;
     auto script = readScript(optionsPath, &options);
@@ -229,6 +278,9 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     std::FILE* file = std::fopen(outPath.c_str(), "ab");
     if (!file) return fail(outPath, std::strerror(errno));
 
+    EventSpool spool;
+    if (!spool.error().empty()) return fail(outPath, spool.error());
+
     ScriptedGame scripted(s);
     auto player = std::make_shared<Bot>(scripted.game, scripted.toolbox, scripted.clock,
                                         s.twoPlayer, s.turbo);
@@ -239,9 +291,11 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
     Bot* b = player.get();
     const Game* g = scripted.game.get();
     ScriptHost* host = scripted.host.get();
-    scripted.clock->onTick = [b, g, &maxWave](int64_t tick, int64_t) {
+    LockstepClock* clock = scripted.clock.get();
+    scripted.clock->onTick = [b, g, clock, &maxWave, &spool](int64_t tick, int64_t) {
         b->onTick(tick);
         maxWave = std::max(maxWave, g->state().gWave);
+        if (clock->recorded.size() >= EventSpool::batch) spool.take(clock->recorded);
     };
     scripted.clock->stop = [host, &reachedLimit] {
         reachedLimit = true;
@@ -256,17 +310,21 @@ int bot(const std::string& optionsPath, const std::string& outPath) {
         if (!outExisted) std::remove(outPath.c_str());
         return 0;
     }
-    const LockstepClock& c = *scripted.clock;
-    const std::string text = Bot::scriptText(options, c.recorded);
+    spool.take(scripted.clock->recorded);
+    if (!spool.error().empty()) return fail(outPath, spool.error());
+    const auto [before, after] = Bot::scriptAround(options);
     // A regular file loses its old contents now; a device or a pipe is simply written to.
     struct stat info {};
     if (::fstat(fileno(file), &info) != 0) return fail(outPath, std::strerror(errno));
     if (S_ISREG(info.st_mode) && ::ftruncate(fileno(file), 0) != 0)
         return fail(outPath, std::strerror(errno));
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size())
+    if (std::fwrite(before.data(), 1, before.size(), file) != before.size())
+        return fail(outPath, std::strerror(errno));
+    if (const std::string error = spool.copyTo(file); !error.empty()) return fail(outPath, error);
+    if (std::fwrite(after.data(), 1, after.size(), file) != after.size())
         return fail(outPath, std::strerror(errno));
     if (std::fclose(file) != 0) return fail(outPath, std::strerror(errno));
-    std::printf("%zu events; wave %lld reached; score %lld\n", c.recorded.size(),
+    std::printf("%zu events; wave %lld reached; score %lld\n", spool.count(),
                 static_cast<long long>(maxWave), static_cast<long long>(g->state().gScore));
     return 0;
 }

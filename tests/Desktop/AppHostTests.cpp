@@ -330,6 +330,14 @@ TEST(AppHost, LoaderSkipsWrongShapedEntriesOneByOne) {
     }
 }
 
+TEST(AppHost, AStringHoldingANulByteSkipsItsEntryAndNotTheProgram) {
+    // The property-list library's own copy of such a string stops the program with an assertion.
+    const auto parsed = AppHost::parseSavedResources(
+        readFile(std::string(VORLAN_TEST_DATA) + "/plist/type-with-nul.plist"));
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    expectResources(parsed.value(), {res("DATE", 1, {9})});
+}
+
 TEST(AppHost, LoaderReadsBinaryPropertyLists) {
     TempDir dir;
     const fs::path file = dir.path / "High Scores.plist";

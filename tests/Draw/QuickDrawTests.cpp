@@ -432,6 +432,20 @@ TEST(QuickDrawColour, Color2IndexOnBothScreens) {
     EXPECT_EQ(color.qd.color2Index(RGBColor(0xDD00, 0x0800, 0x0600)), 3);
 }
 
+// The screen wipe asks for a new hue on every frame, so a long session meets every colour of the
+// rainbow; the cache must not keep them all, and its answers must not change when it empties.
+TEST(QuickDrawColour, TheCacheStaysBoundedOverALongSessionWithTheSameAnswers) {
+    Fixture f(true), fresh(true);
+    const RGBColor first(0xDD00, 0x0800, 0x0600);
+    const int64_t firstAnswer = f.qd.color2Index(first);
+    for (int64_t i = 0; i < 3 * static_cast<int64_t>(QuickDraw::maxCachedColors); ++i) {
+        const RGBColor c((i * 7919) & 0xFFFF, (i * 104729) & 0xFFFF, i & 0xFFFF);
+        ASSERT_EQ(f.qd.color2Index(c), fresh.qd.color2Index(c)) << i;
+        ASSERT_LE(f.qd.cachedColors(), QuickDraw::maxCachedColors) << i;
+    }
+    EXPECT_EQ(f.qd.color2Index(first), firstAnswer);
+}
+
 TEST(QuickDrawColour, TiesGoToTheLowerIndexAndTheCacheFollowsTheTable) {
     Fixture f(true);
     // Entries 4 and 5 equally far from (100, 0, 0); entry 0 and the rest far away.

@@ -308,6 +308,23 @@ TEST(BotMode, BadOptionsOrAnUnwritableOutputStopWithStatusTwoAndAMessage) {
     }
 }
 
+// A run long enough that the mode moves its events aside in several batches (a batch is 4,096
+// events) writes exactly the script a bot playing the same game in one piece would write.
+TEST(BotMode, ALongRunWritesTheWholeScriptItPlayed) {
+    const std::string options = writeTestFile("bot-long.json", R"({"ticks":20000,"note":[1]})");
+    const std::string out = testDir() + "bot-long-out.json";
+    const Ran r = vorlan("--bot " + options + " " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    GameRun run(true, {}, 20000);
+    Bot bot(run.game, run.tb, run.clock, false, false);
+    run.play([&bot](int64_t tick) { bot.onTick(tick); });
+    const std::vector<Event>& played = run.clock->recorded;
+    ASSERT_GT(played.size(), 2u * 4096) << "too few events to need several batches";
+    EXPECT_EQ(readFile(out), Bot::scriptText(json::parse(R"({"ticks":20000,"note":[1]})"), played));
+    EXPECT_EQ(r.out.substr(0, r.out.find(' ')), std::to_string(played.size()));
+}
+
 // The bot's output is a script: replayed, it plays the same game, reaching the same wave and
 // ending on the same score at the same tick as the bot reported.
 TEST(BotMode, ReplayingTheOutputReachesTheSameWaveAndScoreAtTheSameTick) {

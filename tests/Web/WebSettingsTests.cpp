@@ -15,12 +15,19 @@ TEST(WebSettings, DamagedStorageCountsAsEmpty) {
         "[1, 2, 3]",
         "\"SpeakerVolume\"",
         "{\"SpeakerVolume\": 3}" + std::string(WebSettings::maxText, ' '),
+        // Nested past the limit: 9 levels, and as deep as the storage's size allows.
+        "{\"SpeakerVolume\": 3, \"x\": [[[[[[[[1]]]]]]]]}",
+        "{\"SpeakerVolume\": 3, \"x\": " + std::string(32000, '[') + std::string(32000, ']') + "}",
     };
     for (const std::string& text : cases) {
         const WebSettings s(text);
         EXPECT_FALSE(s.integer(WebSettings::speakerVolumeKey)) << text.substr(0, 30);
         EXPECT_EQ(s.text(), "{}") << text.substr(0, 30);
     }
+    // At the limit, the value is kept.
+    EXPECT_EQ(WebSettings("{\"SpeakerVolume\": 3, \"x\": [[[[[[[1]]]]]]]}")
+                  .integer(WebSettings::speakerVolumeKey),
+              3);
 }
 
 TEST(WebSettings, ValuesOfTheWrongTypeReadAsAbsent) {
