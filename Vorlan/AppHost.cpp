@@ -40,45 +40,19 @@ void AppHost::setModifiers(uint16_t sdlModifiers) {
     setToolboxModifiers(toolboxModifiers(sdlModifiers));
 }
 
-void AppHost::setToolboxModifiers(int64_t bits) {
-    std::lock_guard<std::mutex> hold(lock_);
-    modifiers_ = bits;
-}
+void AppHost::setToolboxModifiers(int64_t bits) { input_.setModifiers(bits); }
 
 void AppHost::keyDown(uint8_t chr, int64_t code, bool isRepeat, std::optional<int64_t> modifiers) {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        events_.push_back(HostEvent::keyDown(chr, code, modifiers.value_or(modifiers_), isRepeat));
-    }
-    wakeup_.notify_all();
+    input_.keyDown(chr, code, isRepeat, modifiers);
 }
 
-void AppHost::mouseDown() {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        events_.push_back(HostEvent::mouseDown(modifiers_));
-    }
-    wakeup_.notify_all();
-}
+void AppHost::mouseDown() { input_.mouseDown(); }
 
-void AppHost::setStick(double h, double v) {
-    std::lock_guard<std::mutex> hold(lock_);
-    stick_ = std::make_pair(h, v);
-}
+void AppHost::setStick(double h, double v) { input_.setStick(h, v); }
 
-void AppHost::wake() {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        woken_ = true;
-    }
-    wakeup_.notify_all();
-}
+void AppHost::wake() { input_.wake(); }
 
-void AppHost::addMovement(double dh, double dv) {
-    std::lock_guard<std::mutex> hold(lock_);
-    movement_.first += dh;
-    movement_.second += dv;
-}
+void AppHost::addMovement(double dh, double dv) { input_.addMovement(dh, dv); }
 
 // ---- MacHost ----------------------------------------------------------------------------------
 
@@ -116,9 +90,7 @@ void AppHost::waitUntil(double deadline, bool forInput) {
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(seconds));
-    std::unique_lock<std::mutex> hold(lock_);
-    wakeup_.wait_until(hold, until, [&] { return woken_ || (forInput && !events_.empty()); });
-    woken_ = false;
+    input_.waitUntil(until, forInput);
 }
 
 void AppHost::sleep(double seconds) {
@@ -126,37 +98,15 @@ void AppHost::sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-std::optional<HostEvent> AppHost::takeEvent() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (events_.empty()) return std::nullopt;
-    HostEvent event = events_.front();
-    events_.pop_front();
-    return event;
-}
+std::optional<HostEvent> AppHost::takeEvent() { return input_.takeEvent(); }
 
-void AppHost::flushEvents() {
-    std::lock_guard<std::mutex> hold(lock_);
-    events_.clear();
-}
+void AppHost::flushEvents() { input_.flushEvents(); }
 
-std::pair<int64_t, int64_t> AppHost::takeMouseMovement() {
-    std::lock_guard<std::mutex> hold(lock_);
-    const double dh = std::trunc(movement_.first);
-    const double dv = std::trunc(movement_.second);
-    movement_.first -= dh;
-    movement_.second -= dv;
-    return {static_cast<int64_t>(dh), static_cast<int64_t>(dv)};
-}
+std::pair<int64_t, int64_t> AppHost::takeMouseMovement() { return input_.takeMouseMovement(); }
 
-int64_t AppHost::modifiers() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return modifiers_;
-}
+int64_t AppHost::modifiers() { return input_.modifiers(); }
 
-std::optional<std::pair<double, double>> AppHost::takeStick() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return std::exchange(stick_, std::nullopt);
-}
+std::optional<std::pair<double, double>> AppHost::takeStick() { return input_.takeStick(); }
 
 int64_t AppHost::soundVolume() {
     std::optional<int64_t> stored;

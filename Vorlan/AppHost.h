@@ -12,18 +12,16 @@
 // saved-resources file.
 //
 // Idling. When the game finds no input it calls idle, and a game that idles has nothing to do
-// until its next tick or the player's next click or key: idle sleeps until then (a condition
-// variable that keyDown, mouseDown and wake signal), instead of waking every millisecond. The
+// until its next tick or the player's next click or key: idle sleeps until then (HostInput's
+// wait, which keyDown, mouseDown and wake end), instead of waking every millisecond. The
 // wave loop spreads its jobs over four passes, so idle lets four passes of a tick go by before
 // it sleeps, and every job still runs in the tick it is due.
 //
-// Threads: `lock` guards the event queue, the mouse movement, the modifiers and the stick, and
-// is held for a few instructions only, never together with another lock. beep and quit hand
-// their work to the main thread through the MainQueue.
+// Threads: the input waits in a HostInput between the main thread and the game thread; `lock_`
+// guards the volume of a host that keeps no data. Each is held for a few instructions only,
+// never together. beep and quit hand their work to the main thread through the MainQueue.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +34,7 @@
 
 #include "Result.h"
 #include "SavedResourcesFile.h"
+#include "Toolbox/HostInput.h"
 #include "Toolbox/MacHost.h"
 
 class MainQueue;
@@ -143,7 +142,7 @@ public:
     }
     static std::vector<SavedResource> merged(const std::vector<SavedResource>& old,
                                              const std::vector<SavedResource>& list) {
-        return SavedResourcesFile::merged(old, list);
+        return SavedResource::merged(old, list);
     }
     static std::string propertyList(const std::vector<SavedResource>& resources) {
         return SavedResourcesFile::propertyList(resources);
@@ -153,13 +152,8 @@ private:
     // Blocks until `deadline` on the host's clock, until input is queued, or until wake.
     void waitUntil(double deadline, bool forInput);
 
-    std::mutex lock_;
-    std::condition_variable wakeup_;
-    std::deque<HostEvent> events_;
-    std::pair<double, double> movement_{0, 0};
-    int64_t modifiers_ = 0;
-    std::optional<std::pair<double, double>> stick_;
-    bool woken_ = false;
+    HostInput input_;
+    std::mutex lock_;                      // guards memoryVolume_
     std::optional<int64_t> memoryVolume_;  // the volume of a host that keeps no data
     int64_t idleTick_ = -1;                // game thread only: the tick of the last idle
     int64_t idlesInTick_ = 0;              // game thread only

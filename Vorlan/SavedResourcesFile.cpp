@@ -88,19 +88,6 @@ std::vector<SavedResource> SavedResourcesFile::load(const std::filesystem::path&
     return std::move(parsed).value();
 }
 
-std::vector<SavedResource> SavedResourcesFile::merged(const std::vector<SavedResource>& old,
-                                                      const std::vector<SavedResource>& list) {
-    std::vector<SavedResource> result;
-    for (const SavedResource& entry : old) {
-        const bool replaced = std::any_of(list.begin(), list.end(), [&](const SavedResource& r) {
-            return r.type == entry.type && r.id == entry.id;
-        });
-        if (!replaced) result.push_back(entry);
-    }
-    result.insert(result.end(), list.begin(), list.end());
-    return result;
-}
-
 std::string SavedResourcesFile::propertyList(const std::vector<SavedResource>& resources) {
     PlistHolder root;
     root.node = plist_new_array();

@@ -44,11 +44,6 @@ struct SavedResourcesFile {
     // on standard error says where it went.
     static std::vector<SavedResource> load(const std::filesystem::path& file);
 
-    // The saved list after a save of `list`: the entries of `old`, in order, whose (type, id)
-    // matches no entry of `list`, then all of `list` in order. The newest copy wins.
-    static std::vector<SavedResource> merged(const std::vector<SavedResource>& old,
-                                             const std::vector<SavedResource>& list);
-
     // `resources` as an XML property list; parse gives them back.
     static std::string propertyList(const std::vector<SavedResource>& resources);
 };

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "AppHost.h"
-#include "Bytes.h"
 #include "Draw/Screen.h"
 #include "Toolbox/HostEvent.h"
+#include "Toolbox/KeyCharacters.h"
 
 ScreenView::ScreenView(std::shared_ptr<Screen> screen, std::shared_ptr<AppHost> host)
     : screen(std::move(screen)), host(std::move(host)) {}
@@ -79,13 +79,13 @@ void ScreenView::keyDown(const SDL_KeyboardEvent& event) {
         releaseCapture();
         return;
     }
-    if (const auto c = specialKeyCharacter(code)) {
+    if (const auto c = KeyCharacters::special(code)) {
         host->keyDown(*c, code, isRepeat);
         return;
     }
     if (mod & KMOD_CTRL) {
         // With Command held the key stands for its own character, whatever Shift or Alt add.
-        if (const auto c = macRomanCharacter(keyText(event.keysym.sym)))
+        if (const auto c = KeyCharacters::macRoman(keyText(event.keysym.sym)))
             host->keyDown(*c, code, isRepeat);
         return;
     }
@@ -98,7 +98,7 @@ void ScreenView::textInput(std::string_view utf8) {
     const TextState state = textState_;
     textState_ = TextState::free;
     if (state == TextState::suppressed) return;
-    const auto c = macRomanCharacter(utf8);
+    const auto c = KeyCharacters::macRoman(utf8);
     if (!c) return;
     if (state == TextState::awaited) {
         host->keyDown(*c, pendingCode_, pendingRepeat_);
@@ -240,27 +240,6 @@ int64_t ScreenView::macKeyCode(SDL_Scancode scancode) {
         if (e.scancode == scancode) return e.code;
     }
     return unknownKeyCode;
-}
-
-std::optional<uint8_t> ScreenView::specialKeyCharacter(int64_t macCode) {
-    switch (macCode) {
-        case 36: return CharCode::returnKey;
-        case 48: return CharCode::tab;
-        case 51: return CharCode::backspace;   // Delete (Backspace)
-        case 117: return CharCode::backspace;  // Forward Delete
-        case 76: return CharCode::enter;
-        case 123: return CharCode::leftArrow;
-        case 124: return CharCode::rightArrow;
-        case 125: return CharCode::downArrow;
-        case 126: return CharCode::upArrow;
-        default: return std::nullopt;
-    }
-}
-
-std::optional<uint8_t> ScreenView::macRomanCharacter(std::string_view utf8) {
-    const auto bytes = Bytes::encodeMacRoman(utf8);
-    if (!bytes || bytes->size() != 1) return std::nullopt;
-    return (*bytes)[0];
 }
 
 std::string ScreenView::keyText(SDL_Keycode keycode) {

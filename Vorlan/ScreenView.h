@@ -91,12 +91,6 @@ public:
 
     // The toolbox's virtual key code of a key, unknownKeyCode for keys without one.
     static int64_t macKeyCode(SDL_Scancode scancode);
-    // The fixed character of Return 13, Tab 9, Delete and Forward Delete 8, keypad Enter 3 and
-    // the arrows (left 28, right 29, up 30, down 31), by virtual key code; nothing for others.
-    static std::optional<uint8_t> specialKeyCharacter(int64_t macCode);
-    // The one Mac OS Roman byte of `utf8`; nothing when the text is empty, longer than one
-    // character, or has no Mac OS Roman equivalent.
-    static std::optional<uint8_t> macRomanCharacter(std::string_view utf8);
     // The key's own character as UTF-8, lower case (no Shift, no other modifier), or empty for
     // keys that type nothing.
     static std::string keyText(SDL_Keycode keycode);

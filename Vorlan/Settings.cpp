@@ -1,6 +1,5 @@
 #include "Settings.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include <pwd.h>
@@ -11,7 +10,6 @@
 
 Settings::Settings(std::filesystem::path path)
     : file(std::move(path)),
-      values_(nlohmann::json::object()),
       writer_(
           file, [this] { return fileText(); }, "settings") {
     AtomicFile::removeTemporaries(file);
@@ -19,7 +17,7 @@ Settings::Settings(std::filesystem::path path)
     if (!read || read->empty()) return;
     auto parsed = parse(*read);
     if (parsed.ok())
-        values_ = std::move(parsed).value();
+        values_.replace(std::move(parsed).value());
     else
         AtomicFile::setAside(file, parsed.error());
 }
@@ -57,35 +55,13 @@ std::filesystem::path Settings::defaultPath(const std::function<const char*(cons
 }
 
 std::optional<int64_t> Settings::integer(const std::string& key) const {
-    std::lock_guard<std::mutex> hold(lock_);
-    const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    if (it->is_number_integer()) {
-        // Unsigned values past the signed range are not whole numbers this program could mean.
-        if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX))
-            return std::nullopt;
-        return it->get<int64_t>();
-    }
-    if (it->is_number_float()) {
-        const double d = it->get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return static_cast<int64_t>(d);
-    }
-    return std::nullopt;
+    return values_.integer(key);
 }
 
-std::optional<bool> Settings::boolean(const std::string& key) const {
-    std::lock_guard<std::mutex> hold(lock_);
-    const auto it = values_.find(key);
-    if (it == values_.end() || !it->is_boolean()) return std::nullopt;
-    return it->get<bool>();
-}
+std::optional<bool> Settings::boolean(const std::string& key) const { return values_.boolean(key); }
 
 std::optional<std::string> Settings::text(const std::string& key) const {
-    std::lock_guard<std::mutex> hold(lock_);
-    const auto it = values_.find(key);
-    if (it == values_.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    return values_.text(key);
 }
 
 void Settings::setInteger(const std::string& key, int64_t value) { set(key, value); }
@@ -95,18 +71,9 @@ void Settings::setText(const std::string& key, const std::string& value) { set(k
 void Settings::setBoolean(const std::string& key, bool value) { set(key, value); }
 
 void Settings::set(const std::string& key, nlohmann::json value) {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        const auto it = values_.find(key);
-        if (it != values_.end() && *it == value && it->type() == value.type()) return;
-        values_[key] = std::move(value);
-    }
-    writer_.changed();
+    if (values_.set(key, std::move(value))) writer_.changed();
 }
 
 void Settings::flush() { writer_.flush(); }
 
-std::string Settings::fileText() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
+std::string Settings::fileText() const { return values_.dump(2) + "\n"; }

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +31,7 @@
 
 #include "BackgroundWriter.h"
 #include "Result.h"
+#include "SettingsValues.h"
 
 class Settings {
 public:
@@ -87,7 +87,6 @@ private:
     // The file's text for the values now, as the writer thread asks for it.
     std::string fileText() const;
 
-    mutable std::mutex lock_;  // guards values_
-    nlohmann::json values_;    // always an object
+    SettingsValues values_;
     BackgroundWriter writer_;  // last, so it stops before the values go
 };

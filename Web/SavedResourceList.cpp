@@ -73,17 +73,4 @@ std::string format(const std::vector<SavedResource>& resources) {
     return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::vector<SavedResource> merged(const std::vector<SavedResource>& old,
-                                  const std::vector<SavedResource>& list) {
-    std::vector<SavedResource> result;
-    for (const SavedResource& entry : old) {
-        const bool replaced = std::any_of(list.begin(), list.end(), [&](const SavedResource& r) {
-            return r.type == entry.type && r.id == entry.id;
-        });
-        if (!replaced) result.push_back(entry);
-    }
-    result.insert(result.end(), list.begin(), list.end());
-    return result;
-}
-
 }  // namespace SavedResourceList

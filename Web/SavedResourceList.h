@@ -28,9 +28,4 @@ Result<std::vector<SavedResource>> parse(std::string_view text);
 // `resources` as storage text; parse gives them back.
 std::string format(const std::vector<SavedResource>& resources);
 
-// The saved list after a save of `list`: the entries of `old`, in order, whose (type, id)
-// matches no entry of `list`, then all of `list` in order. The newest copy wins.
-std::vector<SavedResource> merged(const std::vector<SavedResource>& old,
-                                  const std::vector<SavedResource>& list);
-
 }  // namespace SavedResourceList

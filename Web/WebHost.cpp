@@ -17,29 +17,15 @@ WebHost::WebHost(std::shared_ptr<WebSettings> settings, std::vector<SavedResourc
 
 // ---- the page's side --------------------------------------------------------------------------
 
-void WebHost::setModifiers(int64_t bits) {
-    std::lock_guard<std::mutex> hold(lock_);
-    modifiers_ = bits;
-}
+void WebHost::setModifiers(int64_t bits) { input_.setModifiers(bits); }
 
 void WebHost::keyDown(uint8_t chr, int64_t code, bool isRepeat) {
-    std::lock_guard<std::mutex> hold(lock_);
-    events_.push_back(HostEvent::keyDown(chr, code, modifiers_, isRepeat));
+    input_.keyDown(chr, code, isRepeat);
 }
 
-void WebHost::mouseDown() {
-    std::lock_guard<std::mutex> hold(lock_);
-    events_.push_back(HostEvent::mouseDown(modifiers_));
-}
+void WebHost::mouseDown() { input_.mouseDown(); }
 
-void WebHost::addMovement(double dh, double dv) {
-    // The browser reports NaN or infinite motion for no real pointer; it must not poison the
-    // sum for good.
-    if (!std::isfinite(dh) || !std::isfinite(dv)) return;
-    std::lock_guard<std::mutex> hold(lock_);
-    movement_.first += dh;
-    movement_.second += dv;
-}
+void WebHost::addMovement(double dh, double dv) { input_.addMovement(dh, dv); }
 
 std::string WebHost::savedResourcesText() {
     std::vector<SavedResource> copy;
@@ -64,32 +50,13 @@ void WebHost::sleep(double seconds) {
     pause(seconds);
 }
 
-std::optional<HostEvent> WebHost::takeEvent() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (events_.empty()) return std::nullopt;
-    HostEvent event = events_.front();
-    events_.pop_front();
-    return event;
-}
+std::optional<HostEvent> WebHost::takeEvent() { return input_.takeEvent(); }
 
-void WebHost::flushEvents() {
-    std::lock_guard<std::mutex> hold(lock_);
-    events_.clear();
-}
+void WebHost::flushEvents() { input_.flushEvents(); }
 
-std::pair<int64_t, int64_t> WebHost::takeMouseMovement() {
-    std::lock_guard<std::mutex> hold(lock_);
-    const double dh = std::trunc(movement_.first);
-    const double dv = std::trunc(movement_.second);
-    movement_.first -= dh;
-    movement_.second -= dv;
-    return {static_cast<int64_t>(dh), static_cast<int64_t>(dv)};
-}
+std::pair<int64_t, int64_t> WebHost::takeMouseMovement() { return input_.takeMouseMovement(); }
 
-int64_t WebHost::modifiers() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return modifiers_;
-}
+int64_t WebHost::modifiers() { return input_.modifiers(); }
 
 int64_t WebHost::soundVolume() {
     const std::optional<int64_t> stored = settings->integer(WebSettings::speakerVolumeKey);
@@ -104,7 +71,7 @@ void WebHost::setSoundVolume(int64_t volume) {
 void WebHost::saveResources(const std::vector<SavedResource>& resources) {
     {
         std::lock_guard<std::mutex> hold(lock_);
-        saved_ = SavedResourceList::merged(saved_, resources);
+        saved_ = SavedResource::merged(saved_, resources);
     }
     if (onResourcesSaved) onResourcesSaved();
 }

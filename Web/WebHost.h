@@ -10,11 +10,10 @@
 // on the browser's own thread must hand control back to the browser to wait. Nothing here
 // includes a platform header, so the tests build it natively.
 //
-// Threads: `lock_` guards the event queue, the mouse movement, the modifiers and the saved list,
-// and is held for a few instructions only, never while a callback runs.
+// Threads: the input waits in a HostInput between the page's thread and the game's; `lock_`
+// guards the saved list and is held for a few instructions only, never while a callback runs.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "Toolbox/HostInput.h"
 #include "Toolbox/MacHost.h"
 
 class WebSettings;
@@ -79,9 +79,7 @@ public:
     [[noreturn]] void quit() override;
 
 private:
-    std::mutex lock_;
-    std::deque<HostEvent> events_;
-    std::pair<double, double> movement_{0, 0};
-    int64_t modifiers_ = 0;
+    HostInput input_;
+    std::mutex lock_;  // guards saved_
     std::vector<SavedResource> saved_;
 };

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "Bytes.h"
 #include "Toolbox/HostEvent.h"
+#include "Toolbox/KeyCharacters.h"
 #include "Toolbox/Toolbox.h"
 
 namespace WebKeys {
@@ -142,27 +142,6 @@ int64_t macKeyCode(std::string_view code) {
     return unknownKeyCode;
 }
 
-std::optional<uint8_t> specialKeyCharacter(int64_t macCode) {
-    switch (macCode) {
-        case 36: return CharCode::returnKey;
-        case 48: return CharCode::tab;
-        case 51: return CharCode::backspace;   // Delete (Backspace)
-        case 117: return CharCode::backspace;  // Forward Delete
-        case 76: return CharCode::enter;
-        case 123: return CharCode::leftArrow;
-        case 124: return CharCode::rightArrow;
-        case 125: return CharCode::downArrow;
-        case 126: return CharCode::upArrow;
-        default: return std::nullopt;
-    }
-}
-
-std::optional<uint8_t> macRomanCharacter(std::string_view utf8) {
-    const auto bytes = Bytes::encodeMacRoman(utf8);
-    if (!bytes || bytes->size() != 1) return std::nullopt;
-    return (*bytes)[0];
-}
-
 namespace {
 
 // The unshifted character of a key position that types one on a US keyboard, for keys pressed
@@ -192,7 +171,7 @@ std::optional<uint8_t> positionCharacter(std::string_view code) {
 Press translate(std::string_view code, std::string_view key, int64_t flags) {
     const int64_t mac = macKeyCode(code);
     if (mac == escapeKeyCode) return {Press::Kind::releaseMouse, 0, 0};
-    if (const auto c = specialKeyCharacter(mac)) return {Press::Kind::toGame, *c, mac};
+    if (const auto c = KeyCharacters::special(mac)) return {Press::Kind::toGame, *c, mac};
     if (flags & ctrl) {
         // A letter follows the keyboard's layout, as on the desktop; the other keys are taken by
         // position, since the browser's `key` under Ctrl may be a control character.
@@ -204,7 +183,7 @@ Press translate(std::string_view code, std::string_view key, int64_t flags) {
         if (!c) return {};
         return {Press::Kind::toGame, *c, mac};
     }
-    const auto c = macRomanCharacter(key);
+    const auto c = KeyCharacters::macRoman(key);
     if (!c) return {};
     return {Press::Kind::toGame, *c, mac};
 }

@@ -39,14 +39,6 @@ int64_t toolboxModifiers(int64_t flags);
 // for positions without one.
 int64_t macKeyCode(std::string_view code);
 
-// The fixed character of Return 13, Tab 9, Delete and Forward Delete 8, keypad Enter 3 and the
-// arrows (left 28, right 29, up 30, down 31), by virtual key code; nothing for other keys.
-std::optional<uint8_t> specialKeyCharacter(int64_t macCode);
-
-// The one Mac OS Roman byte of `utf8`; nothing when it is empty, longer than one character or
-// has no Mac OS Roman equivalent.
-std::optional<uint8_t> macRomanCharacter(std::string_view utf8);
-
 // A key press: `code` and `key` as the DOM reports them, `flags` the modifiers held. With Ctrl
 // held only letters, digits and the punctuation of the game's command keys reach the game (as
 // their own unshifted character), so the browser keeps its other shortcuts.

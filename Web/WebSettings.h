@@ -18,12 +18,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "SettingsValues.h"
 
 class WebSettings {
 public:
@@ -60,6 +61,5 @@ public:
 private:
     void set(const std::string& key, nlohmann::json value);
 
-    mutable std::mutex lock_;
-    nlohmann::json values_;  // always an object
+    SettingsValues values_;
 };

@@ -11,13 +11,7 @@
 #include <vector>
 
 #include "Toolbox/HostEvent.h"
-
-// One resource handed to the host for keeping between runs.
-struct SavedResource {
-    std::string type;  // four characters, e.g. "HIGH"
-    int64_t id = 0;
-    std::vector<uint8_t> data;
-};
+#include "Toolbox/SavedResource.h"
 
 class MacHost {
 public:

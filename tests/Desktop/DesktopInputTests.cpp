@@ -15,6 +15,7 @@
 #include "ScreenView.h"
 #include "Settings.h"
 #include "TestFiles.h"
+#include "Toolbox/KeyCharacters.h"
 #include "Toolbox/Toolbox.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST(DesktopInput, TypedTextIsOneMacRomanByteOrIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ScreenView::macRomanCharacter(c.text), c.chr);
+        EXPECT_EQ(KeyCharacters::macRoman(c.text), c.chr);
         Fixture f;
         f.view->keyDown(keyPress(SDL_SCANCODE_E, SDLK_e, KMOD_LSHIFT, true));
         f.view->textInput(c.text);

@@ -74,7 +74,7 @@ TEST(SavedResourceList, ASaveReplacesTheSameTypeAndIdAndKeepsTheRestInOrder) {
     const std::vector<SavedResource> list = {{"HIGH", 129, {4}}, {"HIGH", 128, {5}}};
     const std::vector<SavedResource> expected = {
         {"DATE", 128, {2}}, {"HIGH", 129, {4}}, {"HIGH", 128, {5}}};
-    EXPECT_TRUE(same(SavedResourceList::merged(old, list), expected));
-    EXPECT_TRUE(same(SavedResourceList::merged({}, list), list));
-    EXPECT_TRUE(same(SavedResourceList::merged(old, {}), old));
+    EXPECT_TRUE(same(SavedResource::merged(old, list), expected));
+    EXPECT_TRUE(same(SavedResource::merged({}, list), list));
+    EXPECT_TRUE(same(SavedResource::merged(old, {}), old));
 }
