@@ -23,7 +23,7 @@
 namespace {
 
 constexpr std::array<double, 6> kRates = {8000, 11025, 22050, 22254.54, 44100, 48000};
-constexpr int64_t kChunk = 256;  // samples per render call, as an audio callback asks
+constexpr int64_t kChunk = 160;  // samples per render call, as a small audio callback asks
 constexpr int64_t kChunks = 6;   // bounds the work of one input
 constexpr size_t kGuard = 16;    // guard samples on each side of the buffer
 constexpr float kSentinel = -7.25f;
