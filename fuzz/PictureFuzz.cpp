@@ -54,13 +54,18 @@ bool unchangedOutside(const std::vector<uint8_t>& now, const std::vector<uint8_t
 }
 
 // Whether the picture asks for no more than a fuzzing run should give it: lines no longer than
-// a few thousand pixels (a line costs its length, however little of it the clip lets through)
-// and images of at most 64 KiB. Everything is still drawn; only the size of the work is bound.
+// a few thousand pixels (a line costs its length, however little of it the clip lets through),
+// images of at most 64 KiB and a few hundred characters of text in all (each is rendered
+// before the clip takes it away). Everything is still drawn; only the size of the work is bound.
 bool withinBounds(std::span<const uint8_t> picture) {
     constexpr int64_t reach = 2048;
+    constexpr size_t textBudget = 128;
     const auto parsed = Picture::parse(picture);
     if (!parsed.ok()) return true;
+    size_t text = 0;
     for (const PictureOp& op : parsed.value().ops) {
+        text += op.text.size();
+        if (text > textBudget) return false;
         if (op.opcode >= 0x20 && op.opcode <= 0x23) {
             for (const Point& p : {op.a, op.b})
                 if (p.h < -reach || p.h > reach || p.v < -reach || p.v > reach) return false;
