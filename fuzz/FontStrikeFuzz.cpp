@@ -18,6 +18,7 @@
 #include "Draw/Fonts.h"
 #include "Draw/QuickDraw.h"
 #include "Draw/Screen.h"
+#include "FuzzChecks.h"
 
 namespace {
 
@@ -31,23 +32,6 @@ const std::string& everyByte() {
         return t;
     }();
     return text;
-}
-
-// Whether every pixel outside `clip` is as in `before`; compared a run of a row at a time.
-bool unchangedOutside(const std::vector<uint8_t>& now, const std::vector<uint8_t>& before,
-                      const Rect& clip) {
-    const uint8_t* a = now.data();
-    const uint8_t* b = before.data();
-    const auto same = [&](int64_t v, int64_t from, int64_t to) {
-        const int64_t at = v * Screen::width + from;
-        return to <= from || std::memcmp(a + at, b + at, static_cast<size_t>(to - from)) == 0;
-    };
-    for (int64_t v = 0; v < Screen::height; ++v) {
-        const bool crossed = v >= clip.top && v < clip.bottom;
-        if (!crossed && !same(v, 0, Screen::width)) return false;
-        if (crossed && !(same(v, 0, clip.left) && same(v, clip.right, Screen::width))) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -95,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bitMap->bytes[0] != 0 || bitMap->bytes[1] != 0) abort();  // before the image
         return 0;
     }
-    if (!unchangedOutside(screen->pixels, pixels, kClip)) abort();
+    if (!FuzzChecks::unchangedOutside(screen->pixels, pixels, kClip)) abort();
     return 0;
 }

@@ -13,26 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include "BoundedInput.h"
+#include "FuzzChecks.h"
 #include "Headless/Bot.h"
 #include "Headless/LockstepScript.h"
-
-namespace {
-
-// The nesting of arrays and objects in `value`: a scalar is 0.
-int64_t depth(const nlohmann::json& value) {
-    if (!value.is_structured()) return 0;
-    int64_t deepest = 0;
-    for (const auto& child : value) deepest = std::max(deepest, depth(child));
-    return deepest + 1;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto parsed = BoundedInput::parseJSON(text, LockstepScript::maxDepth);
     if (!parsed.ok()) return 0;
-    if (depth(parsed.value()) > LockstepScript::maxDepth) abort();
+    if (FuzzChecks::depth(parsed.value()) > LockstepScript::maxDepth) abort();
     if (!parsed.value().is_object()) {
         if (LockstepScript::fromJSON(parsed.value()).ok()) abort();
         return 0;

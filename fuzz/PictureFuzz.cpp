@@ -21,6 +21,7 @@
 #include "Draw/Picture.h"
 #include "Draw/QuickDraw.h"
 #include "Draw/Screen.h"
+#include "FuzzChecks.h"
 
 namespace {
 
@@ -35,23 +36,6 @@ const uint8_t kFont[] = {0x90, 0x00, 0x00, 0x41, 0x00, 0x42, 0x00, 0x04, 0x00, 0
 constexpr Rect kClip(200, 150, 232, 170);
 // Bytes kept before and after a bitmap's image, which drawing must never change.
 constexpr int64_t kMargin = 8;
-
-// Whether every pixel outside `clip` is as in `before`; compared a run of a row at a time.
-bool unchangedOutside(const std::vector<uint8_t>& now, const std::vector<uint8_t>& before,
-                      const Rect& clip) {
-    const uint8_t* a = now.data();
-    const uint8_t* b = before.data();
-    const auto same = [&](int64_t v, int64_t from, int64_t to) {
-        const int64_t at = v * Screen::width + from;
-        return to <= from || std::memcmp(a + at, b + at, static_cast<size_t>(to - from)) == 0;
-    };
-    for (int64_t v = 0; v < Screen::height; ++v) {
-        const bool crossed = v >= clip.top && v < clip.bottom;
-        if (!crossed && !same(v, 0, Screen::width)) return false;
-        if (crossed && !(same(v, 0, clip.left) && same(v, clip.right, Screen::width))) return false;
-    }
-    return true;
-}
 
 // Whether the picture asks for no more than a fuzzing run should give it: lines no longer than
 // a few thousand pixels (a line costs its length, however little of it the clip lets through),
@@ -106,7 +90,7 @@ void onScreen(QuickDraw& qd, std::span<const uint8_t> picture, const Rect& frame
     pixels.assign(qd.screen->pixels.begin(), qd.screen->pixels.end());
     qd.drawPicture(picture, frame);
     if (PortState(port) != before) abort();
-    if (!unchangedOutside(qd.screen->pixels, pixels, kClip)) abort();
+    if (!FuzzChecks::unchangedOutside(qd.screen->pixels, pixels, kClip)) abort();
 }
 
 void inBitmap(QuickDraw& qd, std::span<const uint8_t> picture, const Rect& frame, uint8_t shape,

@@ -11,26 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FuzzChecks.h"
 #include "Settings.h"
-
-namespace {
-
-// The nesting of arrays and objects in `value`: a scalar is 0.
-int64_t depth(const nlohmann::json& value) {
-    if (!value.is_structured()) return 0;
-    int64_t deepest = 0;
-    for (const auto& child : value) deepest = std::max(deepest, depth(child));
-    return deepest + 1;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto parsed = Settings::parse(text);
     if (!parsed.ok()) return 0;
     const nlohmann::json& values = parsed.value();
-    if (!values.is_object() || depth(values) > Settings::maxDepth) abort();
+    if (!values.is_object() || FuzzChecks::depth(values) > Settings::maxDepth) abort();
 
     const std::string written =
         values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

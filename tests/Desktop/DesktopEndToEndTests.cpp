@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "PlistFixtures.h"
 #include "TestFiles.h"
 
@@ -108,25 +109,8 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return child;
 }
 
-// Waits for `pid` until `deadline`; its wait status, or nothing if it is still running then.
-std::optional<int> waitUntil(pid_t pid, Clock::time_point deadline) {
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return status;
-        if (r < 0 || Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-// Ends a child this test started, if it still runs.
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    if (!waitUntil(pid, Clock::now())) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
+using ChildProcess::stop;
+using ChildProcess::waitUntil;
 
 // ---- the captures
 // ---------------------------------------------------------------------------------

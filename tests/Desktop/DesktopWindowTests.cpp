@@ -30,6 +30,7 @@
 
 #include "AppDelegate.h"
 #include "AppHost.h"
+#include "ChildProcess.h"
 #include "Game/Game.h"
 #include "Game/GameState.h"
 #include "MenuBar.h"
@@ -77,23 +78,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return pid;
 }
 
-std::optional<int> waitUntil(pid_t pid, Clock::time_point deadline) {
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return status;
-        if (r < 0 || Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    if (!waitUntil(pid, Clock::now())) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
+using ChildProcess::stop;
+using ChildProcess::waitUntil;
 
 // Polls `ready` every 50 ms for up to `limit`; whether it came true.
 template <typename F>
